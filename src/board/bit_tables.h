@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tolvarine {
+
+// Process-wide constant tables, built on first use and never released.
+class BitTables {
+ public:
+  static const BitTables* instance();
+
+  std::uint64_t square_mask[64];
+  std::uint8_t leading_zeros[65536];
+  // Keys for the 6 kinds x 2 colours x 64 squares. Nothing reads them, but
+  // filling them advances the unseeded rand() sequence the book draws from.
+  std::uint64_t piece_keys[768];
+  std::uint64_t extra_key;
+
+  // The same answer as the four 16-bit lookups of leading_zeros.
+  static int highestSquareByTable(const BitTables& t, std::uint64_t bits);
+
+ private:
+  BitTables();
+};
+
+// Index of the highest set bit; -1 for 0. Boards are walked from a1 (63) down.
+inline int highestSquare(std::uint64_t bits) {
+  return bits == 0 ? -1 : 63 - __builtin_clzll(bits);
+}
+
+}  // namespace tolvarine

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tolvarine {
+
+// A move packed in 32 bits: to (0-5), from (6-11), captured piece (12-15),
+// promotion piece (16-19), capture (20), promotion (21), the four
+// castling rights it removes (22-25), en passant (26), moving piece (28-31).
+using Move = std::uint32_t;
+
+inline constexpr Move kNoMove = 0;
+
+inline constexpr Move kCaptureBit = 0x100000;
+inline constexpr Move kPromotionBit = 0x200000;
+inline constexpr Move kClearsWhiteQueensideBit = 0x400000;
+inline constexpr Move kClearsWhiteKingsideBit = 0x800000;
+inline constexpr Move kClearsBlackQueensideBit = 0x1000000;
+inline constexpr Move kClearsBlackKingsideBit = 0x2000000;
+inline constexpr Move kEnPassantBit = 0x4000000;
+inline constexpr Move kCastlingRightBits = 0x3C00000;
+
+constexpr int toSquare(Move m) { return static_cast<int>(m & 63); }
+constexpr int fromSquare(Move m) { return static_cast<int>((m >> 6) & 63); }
+constexpr int getMovingPiece(Move m) { return static_cast<int>(m >> 28); }
+constexpr int getCapturedPiece(Move m) { return static_cast<int>((m >> 12) & 15); }
+constexpr int getPromotionPiece(Move m) { return static_cast<int>((m >> 16) & 15); }
+constexpr bool isCapture(Move m) { return (m & kCaptureBit) != 0; }
+constexpr bool isPromotion(Move m) { return (m & kPromotionBit) != 0; }
+constexpr bool isEnPassant(Move m) { return (m & kEnPassantBit) != 0; }
+
+constexpr void setToSquare(Move& m, int sq) { m = (m & ~0x3Fu) | static_cast<Move>(sq & 63); }
+constexpr void setFromSquare(Move& m, int sq) {
+  m = (m & ~0xFC0u) | (static_cast<Move>(sq & 63) << 6);
+}
+constexpr void setMovingPiece(Move& m, int piece) {
+  m = (m & ~0xF0000000u) | (static_cast<Move>(piece & 15) << 28);
+}
+constexpr void setCapturedPiece(Move& m, int piece) {
+  m = (m & ~0xF000u) | (static_cast<Move>(piece & 15) << 12);
+}
+constexpr void setPromotionPiece(Move& m, int piece) {
+  m = (m & ~0xF0000u) | (static_cast<Move>(piece & 15) << 16);
+}
+constexpr void setCapture(Move& m) { m |= kCaptureBit; }
+constexpr void setPromotion(Move& m) { m |= kPromotionBit; }
+constexpr void setClearsWhiteQueenside(Move& m) { m |= kClearsWhiteQueensideBit; }
+constexpr void setClearsWhiteKingside(Move& m) { m |= kClearsWhiteKingsideBit; }
+constexpr void setClearsBlackQueenside(Move& m) { m |= kClearsBlackQueensideBit; }
+constexpr void setClearsBlackKingside(Move& m) { m |= kClearsBlackKingsideBit; }
+constexpr void setEnPassant(Move& m) { m |= kEnPassantBit; }
+
+// The bare move of `piece` from `from` to `to`, no flags.
+constexpr Move makeMove(int from, int to, int piece) {
+  return (static_cast<Move>(piece) << 28) | (static_cast<Move>(from) << 6) |
+         static_cast<Move>(to);
+}
+
+}  // namespace tolvarine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/board.h"
+#include "board/move.h"
+
+namespace tolvarine {
+
+class Protocol;
+class SANMoveParser;
+
+// The game so far in SAN, and a random choice among the book lines that
+// continue it.
+class OpeningBook {
+ public:
+  static constexpr int BOOK_PLY_LIMIT = 14;
+
+  explicit OpeningBook(const Protocol* protocol);
+  ~OpeningBook();
+
+  bool findBookMove();
+  Move bookMove();
+  void recordMove(Move move);
+  void reset();
+
+  // The book's own board: the initial position after the recorded moves.
+  const Board& board() const { return *bookBoard; }
+  const std::string& historyText() const { return history; }
+  int plies() const { return pliesRecorded; }
+
+ private:
+  int pliesRecorded = 0;
+  std::string history;
+  std::string nextMove;
+  std::vector<int> matches;
+  std::unique_ptr<SANMoveParser> sanParser;
+  std::unique_ptr<Board> bookBoard;
+  const Protocol* protocol;
+};
+
+// A book line (SAN moves from the initial position, each followed by a space
+// or the last one by the end) written in UCI notation, each move followed by
+// one space; reading stops at the first move that is not legal.
+std::string uciTextOfBookLine(std::string_view sanLine);
+
+}  // namespace tolvarine

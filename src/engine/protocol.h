@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tolvarine {
+
+class Engine;
+
+enum class ProtocolMode : std::uint8_t { Xboard = 1, Uci = 2 };
+
+// While set, the engine plays from its opening book and tells it every move.
+extern bool bookEnabled;
+
+// The protocol in force and xboard's force flag; the searcher and the book
+// read `mode` to choose the form of what they print.
+class Protocol {
+ public:
+  // Enters xboard mode at once, which prints "feature done=0".
+  explicit Protocol(Engine* engine);
+
+  void enterXboardMode();
+  void enterUciMode();
+  // Under UCI prints "info pv " and the line in UCI notation; nothing in xboard mode.
+  void showBookLine(std::string_view sanLine) const;
+
+  Engine* engine;
+  ProtocolMode mode = ProtocolMode::Xboard;
+  bool force = false;
+};
+
+}  // namespace tolvarine

@@ -1,0 +1,54 @@
+#include "eval/alf_evaluator.h"
+
+#include "eval/piece_square_tables.h"
+
+namespace tolvarine {
+
+Evaluator::Evaluator() : bit_tables(BitTables::instance()) {}
+Evaluator::~Evaluator() = default;
+
+AlfEvaluator::AlfEvaluator()
+    : tables(BitTables::instance()), moveGenerator(std::make_unique<MoveGenerator>()) {}
+
+AlfEvaluator::~AlfEvaluator() = default;
+
+namespace {
+
+std::int32_t kingTerms(const Board& board) {
+  std::int32_t score = 0;
+  // With several kings on the board (a position text may hold them) only the
+  // highest square counts, as a scan of the king square would find it.
+  if (const std::uint64_t kings = board.whiteKings()) score += white_king_table[highestSquare(kings)];
+  if (const std::uint64_t kings = board.blackKings()) score -= black_king_table[highestSquare(kings)];
+  return score;
+}
+
+}  // namespace
+
+std::int32_t AlfEvaluator::evaluate(const Board& board) const {
+  return board.materialSum() + kingTerms(board);
+}
+
+std::int32_t AlfEvaluator::evaluateByScan(const Board& board) const {
+  std::int32_t score = 0;
+  auto add = [&](std::uint64_t bits, int piece) {
+    while (bits) {
+      const int s = highestSquare(bits);
+      bits ^= tables->square_mask[s];
+      score += piece_square_value[piece][s];
+    }
+  };
+  add(board.w_pawn, kWhitePawn);
+  add(board.w_knight, kWhiteKnight);
+  add(board.w_bishop, kWhiteBishop);
+  add(board.w_rook, kWhiteRook);
+  add(board.w_queen, kWhiteQueen);
+  add(board.b_pawn, kBlackPawn);
+  add(board.b_knight, kBlackKnight);
+  add(board.b_bishop, kBlackBishop);
+  add(board.b_rook, kBlackRook);
+  add(board.b_queen, kBlackQueen);
+  return score + kingTerms(board);
+}
+
+}  // namespace tolvarine

@@ -1,0 +1,368 @@
+#include "movegen/move_generator.h"
+
+namespace tolvarine {
+
+namespace {
+
+constexpr std::uint64_t bit(int square) { return std::uint64_t{1} << square; }
+
+constexpr std::uint64_t kFileA = 0x8080808080808080ull;  // column 7
+constexpr std::uint64_t kFileH = 0x0101010101010101ull;  // column 0
+
+constexpr bool onFileA(int s) { return squareCol(s) == 7; }
+constexpr bool onFileH(int s) { return squareCol(s) == 0; }
+
+// Walks the highest square first, as every generator does.
+template <typename F>
+inline void forEachSquare(std::uint64_t bits, F f) {
+  while (bits) {
+    const int s = highestSquare(bits);
+    bits ^= bit(s);
+    f(s);
+  }
+}
+
+std::uint64_t whitePawnAttacks(std::uint64_t pawns) {
+  return ((pawns & ~kFileA) >> 7) | ((pawns & ~kFileH) >> 9);
+}
+std::uint64_t blackPawnAttacks(std::uint64_t pawns) {
+  return ((pawns & ~kFileA) << 9) | ((pawns & ~kFileH) << 7);
+}
+
+// Colour-dependent constants of the generators.
+template <bool White>
+struct Side {
+  static constexpr int kPawn = White ? kWhitePawn : kBlackPawn;
+  static constexpr int kKnight = White ? kWhiteKnight : kBlackKnight;
+  static constexpr int kBishop = White ? kWhiteBishop : kBlackBishop;
+  static constexpr int kRook = White ? kWhiteRook : kBlackRook;
+  static constexpr int kQueen = White ? kWhiteQueen : kBlackQueen;
+  static constexpr int kKing = White ? kWhiteKing : kBlackKing;
+  static constexpr int kEnemyPawn = White ? kBlackPawn : kWhitePawn;
+  static constexpr std::uint32_t kKingsideRight = White ? kWhiteKingside : kBlackKingside;
+  static constexpr std::uint32_t kQueensideRight = White ? kWhiteQueenside : kBlackQueenside;
+  static constexpr Move kKingsideBit = White ? kClearsWhiteKingsideBit : kClearsBlackKingsideBit;
+  static constexpr Move kQueensideBit =
+      White ? kClearsWhiteQueensideBit : kClearsBlackQueensideBit;
+  static constexpr int kKingsideCorner = White ? kSquareH1 : kSquareH8;
+  static constexpr int kQueensideCorner = White ? kSquareA1 : kSquareA8;
+  // The opponent's rights and corners, for captures that land there.
+  static constexpr std::uint32_t kEnemyKingsideRight = White ? kBlackKingside : kWhiteKingside;
+  static constexpr std::uint32_t kEnemyQueensideRight = White ? kBlackQueenside : kWhiteQueenside;
+  static constexpr Move kEnemyKingsideBit =
+      White ? kClearsBlackKingsideBit : kClearsWhiteKingsideBit;
+  static constexpr Move kEnemyQueensideBit =
+      White ? kClearsBlackQueensideBit : kClearsWhiteQueensideBit;
+  static constexpr int kEnemyKingsideCorner = White ? kSquareH8 : kSquareH1;
+  static constexpr int kEnemyQueensideCorner = White ? kSquareA8 : kSquareA1;
+};
+
+// The castling-right bits a move of `piece` from `from` carries.
+template <bool White>
+inline Move originFlags(const Board& board, int piece, int from) {
+  using S = Side<White>;
+  Move flags = 0;
+  if (piece == S::kKing) {
+    if (board.flags & S::kKingsideRight) flags |= S::kKingsideBit;
+    if (board.flags & S::kQueensideRight) flags |= S::kQueensideBit;
+  } else if (piece == S::kRook) {
+    if (from == S::kKingsideCorner && (board.flags & S::kKingsideRight)) flags |= S::kKingsideBit;
+    if (from == S::kQueensideCorner && (board.flags & S::kQueensideRight)) {
+      flags |= S::kQueensideBit;
+    }
+  }
+  return flags;
+}
+
+// The bits a capture landing on `to` carries for the opponent's lost right.
+template <bool White>
+inline Move targetFlags(const Board& board, int to) {
+  using S = Side<White>;
+  if (to == S::kEnemyKingsideCorner && (board.flags & S::kEnemyKingsideRight)) {
+    return S::kEnemyKingsideBit;
+  }
+  if (to == S::kEnemyQueensideCorner && (board.flags & S::kEnemyQueensideRight)) {
+    return S::kEnemyQueensideBit;
+  }
+  return 0;
+}
+
+inline Move captureMove(const Board& board, int from, int to, int piece) {
+  return makeMove(from, to, piece) | kCaptureBit |
+         (static_cast<Move>(board.pieceAt(to)) << 12);
+}
+
+// Queen, rook, bishop, knight: the order every promotion group follows.
+template <bool White>
+inline void pushPromotions(MoveList& list, Move base) {
+  using S = Side<White>;
+  for (int piece = S::kQueen; piece >= S::kKnight; --piece) {
+    list.push(base | kPromotionBit | (static_cast<Move>(piece) << 16));
+  }
+}
+
+}  // namespace
+
+const BitTables* MoveGenerator::bit_tables = nullptr;
+
+MoveGenerator::MoveGenerator() {
+  bit_tables = BitTables::instance();
+  for (int i = 0; i < 64; ++i) square_mask[i] = bit(i);
+
+  for (int s = 0; s < 64; ++s) {
+    const int r = squareRow(s), f = squareCol(s);
+    knight_attacks[s] = 0;
+    king_attacks[s] = 0;
+    static constexpr int kKnight[8][2] = {{1, 2}, {1, -2}, {-1, 2}, {-1, -2},
+                                          {2, 1}, {2, -1}, {-2, 1}, {-2, -1}};
+    for (const auto& d : kKnight) {
+      const int rr = r + d[0], ff = f + d[1];
+      if (rr >= 0 && rr < 8 && ff >= 0 && ff < 8) knight_attacks[s] |= bit(rr * 8 + ff);
+    }
+    for (int dr = -1; dr <= 1; ++dr) {
+      for (int df = -1; df <= 1; ++df) {
+        const int rr = r + dr, ff = f + df;
+        if ((dr || df) && rr >= 0 && rr < 8 && ff >= 0 && ff < 8) king_attacks[s] |= bit(rr * 8 + ff);
+      }
+    }
+
+    for (int occ = 0; occ < 256; ++occ) {
+      std::uint64_t a = 0;
+      for (int k = f + 1; k <= 7; ++k) {
+        a |= bit((s & ~7) + k);
+        if (occ & (1 << k)) break;
+      }
+      for (int k = f - 1; k >= 0; --k) {
+        a |= bit((s & ~7) + k);
+        if (occ & (1 << k)) break;
+      }
+      rank_attacks[s][occ] = a;
+
+      a = 0;
+      for (int rr = r - 1; rr >= 0; --rr) {
+        a |= bit(8 * rr + f);
+        if (occ & (1 << rr)) break;
+      }
+      for (int rr = r + 1; rr <= 7; ++rr) {
+        a |= bit(8 * rr + f);
+        if (occ & (1 << rr)) break;
+      }
+      file_attacks[s][occ] = a;
+    }
+
+    // Diagonal rows are defined only up to 2^length; the rest stay zero.
+    for (int occ = 0; occ < 256; ++occ) {
+      a8h1_attacks[s][occ] = 0;
+      a1h8_attacks[s][occ] = 0;
+    }
+    for (int occ = 0; occ < (1 << a8h1_length[s]); ++occ) {
+      std::uint64_t blockers = 0;
+      for (int i = 0; i < a8h1_length[s]; ++i) {
+        if (occ & (1 << i)) blockers |= bit(a8h1_first_square[s] + 7 * i);
+      }
+      std::uint64_t a = 0;
+      for (int c = s; c > 7 && squareCol(c) < 7;) {
+        c -= 7;
+        a |= bit(c);
+        if (blockers & bit(c)) break;
+      }
+      for (int c = s; c < 56 && squareCol(c) > 0;) {
+        c += 7;
+        a |= bit(c);
+        if (blockers & bit(c)) break;
+      }
+      a8h1_attacks[s][occ] = a;
+    }
+    for (int occ = 0; occ < (1 << a1h8_length[s]); ++occ) {
+      std::uint64_t blockers = 0;
+      for (int i = 0; i < a1h8_length[s]; ++i) {
+        if (occ & (1 << i)) blockers |= bit(a1h8_first_square[s] + 9 * i);
+      }
+      std::uint64_t a = 0;
+      for (int c = s; c > 7 && squareCol(c) > 0;) {
+        c -= 9;
+        a |= bit(c);
+        if (blockers & bit(c)) break;
+      }
+      for (int c = s; c < 56 && squareCol(c) < 7;) {
+        c += 9;
+        a |= bit(c);
+        if (blockers & bit(c)) break;
+      }
+      a1h8_attacks[s][occ] = a;
+    }
+  }
+}
+
+template <bool White>
+void MoveGenerator::captures(const Board& board, MoveList& list) const {
+  using S = Side<White>;
+  const std::uint64_t own = White ? board.w_occupied : board.b_occupied;
+  const std::uint64_t enemy = White ? board.b_occupied : board.w_occupied;
+
+  auto addTargets = [&](int from, int piece, std::uint64_t targets) {
+    const Move flags = originFlags<White>(board, piece, from);
+    forEachSquare(targets & enemy, [&](int to) {
+      list.push(captureMove(board, from, to, piece) | flags | targetFlags<White>(board, to));
+    });
+  };
+
+  forEachSquare(own, [&](int s) {
+    const int piece = board.pieceAt(s);
+    switch (piece) {
+      case S::kPawn: {
+        // Steps toward the a-file and toward the h-file, in that order.
+        const int toA = White ? s - 7 : s + 9;
+        const int toH = White ? s - 9 : s + 7;
+        const bool promoting = White ? s <= 15 : s >= 48;
+        if (White ? s < 8 : s >= 56) break;  // unplayable; the front end refuses these
+        if (!onFileA(s) && (enemy & bit(toA))) {
+          const Move m = captureMove(board, s, toA, piece) | targetFlags<White>(board, toA);
+          if (promoting) pushPromotions<White>(list, m); else list.push(m);
+        }
+        if (!onFileH(s) && (enemy & bit(toH))) {
+          const Move m = captureMove(board, s, toH, piece) | targetFlags<White>(board, toH);
+          if (promoting) pushPromotions<White>(list, m); else list.push(m);
+        }
+        const int e = board.lastDoublePushFrom();
+        const bool inRange = White ? (s >= 17 && s <= 31) : (s >= 25 && s <= 39);
+        if (!promoting && inRange && e != 0) {
+          const Move ep = kCaptureBit | kEnPassantBit | (static_cast<Move>(S::kEnemyPawn) << 12);
+          if (!onFileA(s) && s == (White ? e + 15 : e - 17)) list.push(makeMove(s, toA, piece) | ep);
+          if (!onFileH(s) && s == (White ? e + 17 : e - 15)) list.push(makeMove(s, toH, piece) | ep);
+        }
+        break;
+      }
+      case S::kKnight: addTargets(s, piece, knight_attacks[s]); break;
+      case S::kBishop: addTargets(s, piece, bishopAttacks(s, board)); break;
+      case S::kRook: addTargets(s, piece, rookAttacks(s, board)); break;
+      case S::kQueen: addTargets(s, piece, queenAttacks(s, board)); break;
+      default: addTargets(s, S::kKing, king_attacks[s]); break;
+    }
+  });
+}
+
+template <bool White>
+void MoveGenerator::nonCaptures(const Board& board, MoveList& list) const {
+  using S = Side<White>;
+  const std::uint64_t own = White ? board.w_occupied : board.b_occupied;
+  const std::uint64_t empty = ~board.occupied();
+
+  auto addTargets = [&](int from, int piece, std::uint64_t targets) {
+    const Move flags = originFlags<White>(board, piece, from);
+    forEachSquare(targets & empty, [&](int to) { list.push(makeMove(from, to, piece) | flags); });
+  };
+
+  forEachSquare(own, [&](int s) {
+    const int piece = board.pieceAt(s);
+    switch (piece) {
+      case S::kPawn: {
+        if (White ? s < 8 : s >= 56) break;  // unplayable; the front end refuses these
+        const int step = White ? s - 8 : s + 8;
+        if (!(empty & bit(step))) break;
+        if (White ? s <= 15 : s >= 48) {
+          pushPromotions<White>(list, makeMove(s, step, piece));
+          break;
+        }
+        list.push(makeMove(s, step, piece));
+        const int jump = White ? s - 16 : s + 16;
+        if ((White ? s > 47 : s < 16) && (empty & bit(jump))) list.push(makeMove(s, jump, piece));
+        break;
+      }
+      case S::kKnight: addTargets(s, piece, knight_attacks[s]); break;
+      case S::kBishop: addTargets(s, piece, bishopAttacks(s, board)); break;
+      case S::kRook: addTargets(s, piece, rookAttacks(s, board)); break;
+      case S::kQueen: addTargets(s, piece, queenAttacks(s, board)); break;
+      default: {
+        std::uint64_t targets = king_attacks[s];
+        constexpr int kHome = White ? kSquareE1 : kSquareE8;
+        if (s == kHome && (board.flags & (S::kKingsideRight | S::kQueensideRight))) {
+          // Castling: squares between king and rook empty, and neither the
+          // king's square nor the two it crosses attacked.
+          constexpr int kF = kHome - 1, kG = kHome - 2, kD = kHome + 1, kC = kHome + 2,
+                        kB = kHome + 3;
+          const bool byWhite = !White;
+          if ((board.flags & S::kKingsideRight) && (empty & bit(kF)) && (empty & bit(kG)) &&
+              !isSquareAttacked(board, kHome, byWhite) && !isSquareAttacked(board, kF, byWhite) &&
+              !isSquareAttacked(board, kG, byWhite)) {
+            targets |= bit(kG);
+          }
+          if ((board.flags & S::kQueensideRight) && (empty & bit(kD)) && (empty & bit(kC)) &&
+              (empty & bit(kB)) && !isSquareAttacked(board, kHome, byWhite) &&
+              !isSquareAttacked(board, kD, byWhite) && !isSquareAttacked(board, kC, byWhite)) {
+            targets |= bit(kC);
+          }
+        }
+        addTargets(s, S::kKing, targets);
+        break;
+      }
+    }
+  });
+}
+
+void MoveGenerator::generateCaptures(const Board& board, MoveList& list) const {
+  if (board.whiteToMove()) {
+    captures<true>(board, list);
+  } else {
+    captures<false>(board, list);
+  }
+}
+
+void MoveGenerator::generateNonCaptures(const Board& board, MoveList& list) const {
+  if (board.whiteToMove()) {
+    nonCaptures<true>(board, list);
+  } else {
+    nonCaptures<false>(board, list);
+  }
+}
+
+void MoveGenerator::generateMoves(const Board& board, MoveList& list) const {
+  generateCaptures(board, list);
+  generateNonCaptures(board, list);
+}
+
+std::uint64_t MoveGenerator::attackedSquares(const Board& board, bool white) const {
+  std::uint64_t attacked = white ? whitePawnAttacks(board.w_pawn) : blackPawnAttacks(board.b_pawn);
+  const std::uint64_t men = white ? board.w_occupied : board.b_occupied;
+  const std::uint64_t pawns = white ? board.w_pawn : board.b_pawn;
+  forEachSquare(men & ~pawns, [&](int s) {
+    switch (board.pieceAt(s)) {
+      case kWhiteKnight: case kBlackKnight: attacked |= knight_attacks[s]; break;
+      case kWhiteBishop: case kBlackBishop: attacked |= bishopAttacks(s, board); break;
+      case kWhiteRook: case kBlackRook: attacked |= rookAttacks(s, board); break;
+      case kWhiteQueen: case kBlackQueen: attacked |= queenAttacks(s, board); break;
+      default: attacked |= king_attacks[s]; break;
+    }
+  });
+  return attacked;
+}
+
+bool MoveGenerator::isSquareAttacked(const Board& board, int square, bool byWhite) const {
+  const std::uint64_t target = bit(square);
+  if (byWhite) {
+    if (whitePawnAttacks(board.w_pawn) & target) return true;
+    if (knight_attacks[square] & board.w_knight) return true;
+    if (king_attacks[square] & board.whiteKings()) return true;
+    if (bishopAttacks(square, board) & (board.w_bishop | board.w_queen)) return true;
+    return (rookAttacks(square, board) & (board.w_rook | board.w_queen)) != 0;
+  }
+  if (blackPawnAttacks(board.b_pawn) & target) return true;
+  if (knight_attacks[square] & board.b_knight) return true;
+  if (king_attacks[square] & board.blackKings()) return true;
+  if (bishopAttacks(square, board) & (board.b_bishop | board.b_queen)) return true;
+  return (rookAttacks(square, board) & (board.b_rook | board.b_queen)) != 0;
+}
+
+bool MoveGenerator::isLegalAfterMove(const Board& board) const {
+  // The side that just moved is the one not to move now.
+  const bool whiteMoved = !board.whiteToMove();
+  std::uint64_t kings = whiteMoved ? board.whiteKings() : board.blackKings();
+  while (kings) {
+    const int k = highestSquare(kings);
+    kings ^= bit(k);
+    if (isSquareAttacked(board, k, !whiteMoved)) return false;
+  }
+  return true;
+}
+
+}  // namespace tolvarine
