@@ -1,0 +1,57 @@
+#include "engine/benchmark.h"
+
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string_view>
+
+#include "board/board.h"
+#include "search/searcher.h"
+
+namespace tolvarine {
+
+namespace {
+
+struct BenchmarkPosition {
+  std::string_view fen;
+  std::string_view header;
+};
+
+// The trailing best-move operations are part of the texts the boards are set
+// from: their file letters land in the flags word as any text's would.
+constexpr BenchmarkPosition kPositions[3] = {
+    {"1k1r4/1pp4p/2n5/P6R/2R1p1r1/2P2p2/1PP2B1P/4K3 b - - bm e4",
+     "Position 1/3 : 1k1r4/1pp4p/2n5/P6R/2R1p1r1/2P2p2/1PP2B1P/4K3 b"},
+    {"2krr3/pppb1ppp/3b4/3q4/3P3n/2P2N1P/PP2B1P1/R1BQ1RK1 b - - bm Nxg2",
+     "Position 2/3 : 2krr3/pppb1ppp/3b4/3q4/3P3n/2P2N1P/PP2B1P1/R1BQ1RK1 b"},
+    {"r4rk1/5p2/1n4pQ/2p5/p5P1/P4N2/1qb1BP1P/R3R1K1 w - - bm Ra2",
+     "Position 3/3 : r4rk1/5p2/1n4pQ/2p5/p5P1/P4N2/1qb1BP1P/R3R1K1 w"},
+};
+
+}  // namespace
+
+void runBenchmark(Searcher& searcher) {
+  std::cout << "Tolvarine benchmarking:\n";
+  std::unique_ptr<Board> boards[3];
+  for (int i = 0; i < 3; ++i) boards[i] = std::make_unique<Board>(kPositions[i].fen);
+
+  const std::clock_t start = std::clock();
+  std::uint64_t total = 0;
+  for (int i = 0; i < 3; ++i) {
+    std::cout << std::string(kPositions[i].header) + "\n";
+    searcher.searchFixedDepth(*boards[i]);
+    total += searcher.nodes;
+  }
+  const std::clock_t end = std::clock();
+
+  const auto elapsed = static_cast<float>(static_cast<double>(end - start) / 1000000.0);
+  const auto speed =
+      elapsed > 0 ? static_cast<std::int64_t>(static_cast<float>(total) / elapsed) : 0;
+  std::ostringstream out;
+  out << "Benchmark completed in  : " << elapsed << " seconds\n";
+  out << "Average searching speed : " << speed << " nodes/second\n";
+  std::cout << out.str();
+}
+
+}  // namespace tolvarine

@@ -1,0 +1,165 @@
+#include "search/alpha_beta_negamax_searcher.h"
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+
+#include "engine/protocol.h"
+#include "notation/can_move_parser.h"
+
+namespace tolvarine {
+
+AlphaBetaNegamaxSearcher::AlphaBetaNegamaxSearcher(const Protocol* protocol_)
+    : Searcher(protocol_), pv(std::make_unique<std::array<std::array<Move, kMaxPly>, kMaxPly>>()) {}
+
+AlphaBetaNegamaxSearcher::~AlphaBetaNegamaxSearcher() = default;
+
+inline std::int32_t AlphaBetaNegamaxSearcher::staticEvaluation(const Board& board) const {
+  const std::int32_t score = evaluator->evaluate(board);
+  return board.whiteToMove() ? score : -score;
+}
+
+inline void AlphaBetaNegamaxSearcher::copyPvUp(Move m) {
+  auto& row = (*pv)[ply];
+  const auto& below = (*pv)[ply + 1];
+  row[ply] = m;
+  for (int i = ply + 1; i < pvLength[ply + 1]; ++i) row[i] = below[i];
+  pvLength[ply] = pvLength[ply + 1];
+}
+
+void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int depth) {
+  nodes = 0;
+  iterationStart = std::clock();
+  ply = 1;
+  pvLength[1] = 1;
+  std::int32_t best = -kInfinity;
+  Move bestMove = kNoMove;
+
+  for (RootMove& r : list) {
+    ++ply;
+    board.doMove(r.move);
+    if (!moveGenerator->isLegalAfterMove(board)) {
+      --ply;
+      board.undoMove(r.move);
+      continue;
+    }
+    const std::int32_t v = -alphaBeta(board, depth - 1, -kInfinity, -best);
+    r.score = v;
+    --ply;
+    board.undoMove(r.move);
+    if (v > best) {
+      bestMove = r.move;
+      best = v;
+      copyPvUp(r.move);
+      if (showThinking) printThinking(board, depth, best);
+    }
+  }
+
+  const double elapsed = static_cast<double>(std::clock() - iterationStart) / 1000000.0;
+  const auto speed = elapsed > 0 ? static_cast<std::int64_t>(static_cast<double>(nodes) / elapsed) : 0;
+  std::ostringstream out;
+  out << "Analysed:" << nodes << '\n';
+  if (protocol->mode == ProtocolMode::Uci) {
+    out << "info time " << static_cast<std::int64_t>(elapsed * 1000.0) << " nps " << speed << '\n';
+  } else {
+    out << "Search time: " << elapsed << " Speed: " << speed << " nodes/s.\n";
+  }
+  std::cout << out.str();
+
+  if (bestMove != kNoMove) {
+    for (RootMove& r : list) {
+      if (r.move == bestMove) ++r.score;
+    }
+  }
+}
+
+void AlphaBetaNegamaxSearcher::printThinking(const Board& root, int depth, std::int32_t best) {
+  const bool uci = protocol->mode == ProtocolMode::Uci;
+  pvText.clear();
+  Board line(root);
+  for (int i = 1; i < pvLength[1]; ++i) {
+    const Move m = (*pv)[1][i];
+    pvText += uci ? uciMoveText(m) : CANMoveParser::text(m, line);
+    pvText += ' ';
+    line.doMove(m);
+  }
+  const auto centiseconds = static_cast<std::int64_t>(
+      (static_cast<double>(std::clock() - iterationStart) / 1000000.0) * 100.0);
+  std::ostringstream out;
+  if (uci) {
+    out << "info depth " << depth << " score cp " << best << " time " << centiseconds * 10
+        << " nodes " << nodes << " pv " << pvText << '\n';
+  } else if (protocol->mode == ProtocolMode::Xboard) {
+    out << depth << ' ' << best << ' ' << centiseconds << ' ' << nodes << ' ' << pvText << '\n';
+  }
+  std::cout << out.str();
+}
+
+std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::int32_t alpha,
+                                                 std::int32_t beta) {
+  ++nodes;
+  pvLength[ply] = ply;
+  if (!board.whiteKings()) return board.whiteToMove() ? -kKingCaptured : kKingCaptured;
+  if (!board.blackKings()) return board.whiteToMove() ? kKingCaptured : -kKingCaptured;
+  if (depth <= 0) {
+    return useQuiescence ? quiescence(board, depth - 1, alpha, beta) : staticEvaluation(board);
+  }
+  std::int32_t result = -kInfinity;
+  if (beta <= -kInfinity) return result;
+
+  // Captures first, then the quiet moves; the quiet ones are only generated
+  // when no capture has cut the node off (the order tried is the same).
+  MoveList moves;
+  moveGenerator->generateCaptures(board, moves);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      moves.clear();
+      moveGenerator->generateNonCaptures(board, moves);
+    }
+    for (const Move m : moves) {
+      ++ply;
+      board.doMove(m);
+      alpha = std::max(alpha, result);
+      const std::int32_t v = -alphaBeta(board, depth - 1, -beta, -alpha);
+      --ply;
+      if (v > result) {
+        copyPvUp(m);
+        result = v;
+      }
+      board.undoMove(m);
+      if (result >= beta) return result;
+    }
+  }
+  return result;
+}
+
+std::int32_t AlphaBetaNegamaxSearcher::quiescence(Board& board, int depth, std::int32_t alpha,
+                                                  std::int32_t beta) {
+  ++nodes;
+  pvLength[ply] = ply;
+  if (!board.whiteKings()) return board.whiteToMove() ? -kKingCaptured : kKingCaptured;
+  if (!board.blackKings()) return board.whiteToMove() ? kKingCaptured : -kKingCaptured;
+  // Standing pat is tested before the captures are generated: the value
+  // returned is the same either way.
+  std::int32_t result = staticEvaluation(board);
+  if (depth <= -6 || result >= beta) return result;
+
+  MoveList captures;
+  moveGenerator->generateCaptures(board, captures);
+  for (const Move m : captures) {
+    ++ply;
+    board.doMove(m);
+    alpha = std::max(alpha, result);
+    const std::int32_t v = -quiescence(board, depth - 1, -beta, -alpha);
+    --ply;
+    if (v > result) {
+      copyPvUp(m);
+      result = v;
+    }
+    board.undoMove(m);
+    if (result >= beta) break;
+  }
+  return result;
+}
+
+}  // namespace tolvarine

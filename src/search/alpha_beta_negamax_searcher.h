@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "search/searcher.h"
+
+namespace tolvarine {
+
+// Fail-soft negamax alpha-beta with a capture-only quiescence search and a
+// triangular principal-variation table. Large (the pv table is 1 MiB): build
+// it once, on the heap.
+class AlphaBetaNegamaxSearcher final : public Searcher {
+ public:
+  static constexpr int kMaxPly = 512;
+  static constexpr std::int32_t kInfinity = 1000000;
+  static constexpr std::int32_t kKingCaptured = 200000;
+
+  explicit AlphaBetaNegamaxSearcher(const Protocol* protocol);
+  ~AlphaBetaNegamaxSearcher() override;
+
+  void searchRoot(Board& board, RootMoveList& list, int depth) override;
+  std::int32_t alphaBeta(Board& board, int depth, std::int32_t alpha, std::int32_t beta);
+  std::int32_t quiescence(Board& board, int depth, std::int32_t alpha, std::int32_t beta);
+
+  const bool useQuiescence = true;
+
+ private:
+  std::int32_t staticEvaluation(const Board& board) const;
+  void copyPvUp(Move m);
+  void printThinking(const Board& root, int depth, std::int32_t best);
+
+  std::unique_ptr<std::array<std::array<Move, kMaxPly>, kMaxPly>> pv;
+  int ply = 0;
+  std::array<int, kMaxPly> pvLength{};
+  std::string pvText;
+  std::clock_t iterationStart = 0;
+};
+
+}  // namespace tolvarine

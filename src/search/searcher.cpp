@@ -1,0 +1,177 @@
+#include "search/searcher.h"
+
+#include <ctime>
+#include <iostream>
+#include <utility>
+
+namespace tolvarine {
+
+namespace {
+
+// Moves with higher scores come first.
+inline bool before(const RootMove& a, const RootMove& b) { return a.score > b.score; }
+
+int floorLog2(std::size_t n) {
+  int k = 0;
+  while (n >>= 1) ++k;
+  return k;
+}
+
+std::int32_t medianOfThree(std::int32_t s1, std::int32_t s2, std::int32_t s3) {
+  if (s1 > s2) {
+    if (s2 > s3) return s2;
+    if (s1 > s3) return s3;
+    return s1;
+  }
+  if (s1 > s3) return s1;
+  if (s2 > s3) return s3;
+  return s2;
+}
+
+void adjustHeap(RootMove* first, std::ptrdiff_t hole, std::ptrdiff_t len, RootMove value) {
+  const std::ptrdiff_t top = hole;
+  std::ptrdiff_t child = hole;
+  while (child < (len - 1) / 2) {
+    child = 2 * (child + 1);
+    if (before(first[child], first[child - 1])) --child;
+    first[hole] = first[child];
+    hole = child;
+  }
+  if ((len & 1) == 0 && child == (len - 2) / 2) {
+    child = 2 * (child + 1);
+    first[hole] = first[child - 1];
+    hole = child - 1;
+  }
+  std::ptrdiff_t parent = (hole - 1) / 2;
+  while (hole > top && before(first[parent], value)) {
+    first[hole] = first[parent];
+    hole = parent;
+    parent = (hole - 1) / 2;
+  }
+  first[hole] = value;
+}
+
+void heapSort(RootMove* first, RootMove* last) {
+  const std::ptrdiff_t len = last - first;
+  if (len >= 2) {
+    for (std::ptrdiff_t parent = (len - 2) / 2;; --parent) {
+      adjustHeap(first, parent, len, first[parent]);
+      if (parent == 0) break;
+    }
+  }
+  while (last - first > 1) {
+    --last;
+    const RootMove value = *last;
+    *last = *first;
+    adjustHeap(first, 0, last - first, value);
+  }
+}
+
+constexpr std::ptrdiff_t kInsertionThreshold = 16;
+
+void introLoop(RootMove* first, RootMove* last, int rounds) {
+  while (last - first > kInsertionThreshold) {
+    if (rounds == 0) {
+      heapSort(first, last);
+      return;
+    }
+    --rounds;
+    const std::int32_t pivot =
+        medianOfThree(first->score, first[(last - first) / 2].score, (last - 1)->score);
+    RootMove* i = first;
+    RootMove* j = last;
+    for (;;) {
+      while (i->score > pivot) ++i;
+      --j;
+      while (pivot > j->score) --j;
+      if (!(i < j)) break;
+      std::swap(*i, *j);
+      ++i;
+    }
+    introLoop(i, last, rounds);
+    last = i;
+  }
+}
+
+// Each element moves left past those with a lower score, and no further.
+void insertionSort(RootMove* first, RootMove* last) {
+  for (RootMove* i = first + 1; i < last; ++i) {
+    const RootMove value = *i;
+    RootMove* hole = i;
+    while (hole > first && before(value, *(hole - 1))) {
+      *hole = *(hole - 1);
+      --hole;
+    }
+    *hole = value;
+  }
+}
+
+}  // namespace
+
+void sortRootMoves(RootMoveList& list) {
+  if (list.size() < 2) return;
+  RootMove* first = list.data();
+  RootMove* last = first + list.size();
+  introLoop(first, last, 2 * floorLog2(list.size()));
+  insertionSort(first, last);
+}
+
+Searcher::Searcher(const Protocol* protocol_)
+    : protocol(protocol_),
+      evaluator(std::make_unique<AlfEvaluator>()),
+      moveGenerator(std::make_unique<MoveGenerator>()) {}
+
+Searcher::~Searcher() = default;
+
+RootMoveList Searcher::buildRootList(const Board& board) const {
+  MoveList moves;
+  moveGenerator->generateMoves(board, moves);
+  RootMoveList list;
+  list.reserve(moves.size());
+  for (const Move m : moves) list.push_back({m, 0});
+  return list;
+}
+
+Move Searcher::findBestMove(Board& board, float seconds) {
+  const std::clock_t start = std::clock();
+  RootMoveList list = buildRootList(board);
+  const double limit = static_cast<double>(seconds * 0.125f);
+  // Far deeper than any budget reaches; keeps every ply inside the pv table.
+  constexpr int kDepthCap = 400;
+
+  for (int depth = 1; depth <= kDepthCap; ++depth) {
+    const double elapsed = static_cast<double>(std::clock() - start) / 1000000.0;
+    if (!(elapsed < limit) && depth >= 4) break;
+    sortRootMoves(list);
+    searchRoot(board, list, depth);
+    if (nodes == 0) break;
+  }
+  sortRootMoves(list);
+
+  for (const RootMove& r : list) {
+    board.doMove(r.move);
+    const bool legal = moveGenerator->isLegalAfterMove(board);
+    board.undoMove(r.move);
+    if (legal) return r.move;
+  }
+  std::cout << "**tolvarine mated**\n";
+  return kNoMove;
+}
+
+Move Searcher::searchFixedDepth(Board& board) {
+  RootMoveList list = buildRootList(board);
+  searchRoot(board, list, 5);
+  sortRootMoves(list);
+  // Only the first element counts, legal or not.
+  const Move m = list.empty() ? kNoMove : list.front().move;
+  if (m != kNoMove) {
+    board.doMove(m);
+    const bool legal = moveGenerator->isLegalAfterMove(board);
+    board.undoMove(m);
+    if (legal) return m;
+  }
+  std::cout << "resign\n";
+  return kNoMove;
+}
+
+}  // namespace tolvarine
