@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include <array>
 #include <iostream>
 #include <string>
 
@@ -34,26 +35,8 @@ constexpr const char* kCellText[13] = {"   |", " P |", " N |", " B |", " R |", "
 
 constexpr std::uint64_t kBackRanks = 0xFF000000000000FFull;
 
-struct CastlingRook {
-  int kingTo, rookFrom, rookTo;
-};
-
-// The rook that travels with a king move from e1/e8, or null when the move is
-// not one of the four castling moves.
-const CastlingRook* castlingRook(int mover, int from, int to) {
-  static constexpr CastlingRook kWhite[2] = {{kSquareG1, kSquareH1, kSquareF1},
-                                            {kSquareC1, kSquareA1, kSquareD1}};
-  static constexpr CastlingRook kBlack[2] = {{kSquareG8, kSquareH8, kSquareF8},
-                                            {kSquareC8, kSquareA8, kSquareD8}};
-  const CastlingRook* table = nullptr;
-  if (mover == kWhiteKing && from == kSquareE1) table = kWhite;
-  if (mover == kBlackKing && from == kSquareE8) table = kBlack;
-  if (table == nullptr) return nullptr;
-  for (int i = 0; i < 2; ++i) {
-    if (table[i].kingTo == to) return &table[i];
-  }
-  return nullptr;
-}
+using detail::kRotatedMask;
+using detail::RotatedMask;
 
 }  // namespace
 
@@ -61,15 +44,6 @@ Board::Board(std::string_view fen) : bit_tables(BitTables::instance()) {
   ep_history.reserve(256);
   ep_history.push_back(0);
   setPositionWithString(fen);
-}
-
-std::uint64_t& Board::pieceBoard(int piece) {
-  static constexpr std::uint64_t Board::*kBoards[16] = {
-      nullptr,         &Board::w_pawn,  &Board::w_knight, &Board::w_bishop,
-      &Board::w_rook,  &Board::w_queen, nullptr,          &Board::b_pawn,
-      &Board::b_knight, &Board::b_bishop, &Board::b_rook,  &Board::b_queen,
-      nullptr,         nullptr,         nullptr,          nullptr};
-  return this->*kBoards[piece];
 }
 
 void Board::setPositionWithString(std::string_view fen) {
@@ -99,6 +73,7 @@ void Board::setPositionWithString(std::string_view fen) {
   w_pawn = w_knight = w_bishop = w_rook = w_queen = 0;
   b_pawn = b_knight = b_bishop = b_rook = b_queen = 0;
   for (auto& s : squares_) s = 0;
+  w_king_ = b_king_ = 0;
   material_ = 0;
   for (int i = 0; i < 64; ++i) addPiece(cells[i], (i & ~7) + 7 - (i & 7));
 
@@ -203,7 +178,7 @@ void Board::addPiece(int piece, int square) {
   } else {
     b_occupied |= mask;
   }
-  if (piece != kWhiteKing && piece != kBlackKing) pieceBoard(piece) |= mask;
+  pieceBoard(piece) |= mask;
   setRotatedBits(square);
   squares_[square] = static_cast<std::uint8_t>(piece);
   material_ += piece_square_value[piece][square];
@@ -217,6 +192,7 @@ void Board::removeWhitePieceAt(int square) {
   w_bishop &= ~mask;
   w_rook &= ~mask;
   w_queen &= ~mask;
+  w_king_ = w_occupied & ~(w_pawn | w_knight | w_bishop | w_rook | w_queen);
   material_ -= piece_square_value[squares_[square]][square];
   squares_[square] = kEmpty;
 }
@@ -229,36 +205,91 @@ void Board::removeBlackPieceAt(int square) {
   b_bishop &= ~mask;
   b_rook &= ~mask;
   b_queen &= ~mask;
+  b_king_ = b_occupied & ~(b_pawn | b_knight | b_bishop | b_rook | b_queen);
   material_ -= piece_square_value[squares_[square]][square];
   squares_[square] = kEmpty;
 }
 
-void Board::clearEnemyMan(bool moverWhite, int square) {
-  if (moverWhite) {
-    removeBlackPieceAt(square);
-  } else {
-    removeWhitePieceAt(square);
-  }
-}
-
 void Board::setRotatedBits(int square) {
-  occupied_rl90 |= bit(rotated_rl90[square]);
-  occupied_a8h1 |= bit(rotated_a8h1[square]);
-  occupied_a1h8 |= bit(rotated_a1h8[square]);
+  const RotatedMask& r = kRotatedMask[square];
+  occupied_rl90 |= r.rl90;
+  occupied_a8h1 |= r.a8h1;
+  occupied_a1h8 |= r.a1h8;
 }
 
-void Board::toggleRotatedBits(int square) {
-  occupied_rl90 ^= bit(rotated_rl90[square]);
-  occupied_a8h1 ^= bit(rotated_a8h1[square]);
-  occupied_a1h8 ^= bit(rotated_a1h8[square]);
+void Board::toggleRotatedBits(int square) { flipRotated(square); }
+
+inline void Board::flipRotated(int square) {
+  const RotatedMask& r = kRotatedMask[square];
+  flipRotated(r.rl90, r.a8h1, r.a1h8);
 }
 
-void Board::doMove(Move m) {
-  ep_history.push_back(0);
+inline void Board::flipRotated(int a, int b) {
+  const RotatedMask& ra = kRotatedMask[a];
+  const RotatedMask& rb = kRotatedMask[b];
+  flipRotated(ra.rl90 ^ rb.rl90, ra.a8h1 ^ rb.a8h1, ra.a1h8 ^ rb.a1h8);
+}
+
+inline void Board::dropRights(Move m) {
   if (m & kClearsWhiteKingsideBit) flags &= ~kWhiteKingside;
   if (m & kClearsWhiteQueensideBit) flags &= ~kWhiteQueenside;
   if (m & kClearsBlackKingsideBit) flags &= ~kBlackKingside;
   if (m & kClearsBlackQueensideBit) flags &= ~kBlackQueenside;
+}
+
+inline void Board::restoreRights(Move m) {
+  if (m & kClearsWhiteKingsideBit) flags |= kWhiteKingside;
+  if (m & kClearsWhiteQueensideBit) flags |= kWhiteQueenside;
+  if (m & kClearsBlackKingsideBit) flags |= kBlackKingside;
+  if (m & kClearsBlackQueensideBit) flags |= kBlackQueenside;
+}
+
+// Takes the man off a square whose rotated bits stay set (the mover lands there).
+inline void Board::removeMan(int piece, int square) {
+  if (piece == kEmpty) return;
+  const std::uint64_t mask = bit(square);
+  if (piece <= kWhiteKing) {
+    w_occupied ^= mask;
+  } else {
+    b_occupied ^= mask;
+  }
+  pieceBoard(piece) ^= mask;
+  material_ -= piece_square_value[piece][square];
+  squares_[square] = kEmpty;
+}
+
+// The rook of a castling move: h-rook to the f-file, a-rook to the d-file.
+// Its bits flip the same way both ways; only the square table differs.
+inline void Board::moveCastlingRook(int mover, int from, int to, bool undo) {
+  const bool white = mover == kWhiteKing;
+  const int rookFrom = to < from ? from - 3 : from + 4;
+  const int rookTo = to < from ? from - 1 : from + 1;
+  const int rook = white ? kWhiteRook : kBlackRook;
+  const std::uint64_t both = bit(rookFrom) | bit(rookTo);
+  (white ? w_occupied : b_occupied) ^= both;
+  pieceBoard(rook) ^= both;
+  flipRotated(rookFrom, rookTo);
+  squares_[undo ? rookTo : rookFrom] = kEmpty;
+  squares_[undo ? rookFrom : rookTo] = static_cast<std::uint8_t>(rook);
+}
+
+namespace {
+
+inline bool isCastling(int mover, int from, int to) {
+  const int home = mover == kWhiteKing ? kSquareE1 : kSquareE8;
+  return from == home && (to == home - 2 || to == home + 2);
+}
+
+}  // namespace
+
+// Make and unmake assume a move the generator gave for this position: the
+// mover on `from`, the captured man (if any) on its square, an empty target
+// otherwise. Under that contract every XOR below is the set or clear it stands
+// for, and each line keeps the bitboards, the square table, the king boards
+// and the material sum in step.
+void Board::doSpecialMove(Move m) {
+  ep_history.push_back(0);
+  if (m & kCastlingRightBits) dropRights(m);
 
   const int mover = getMovingPiece(m);
   if (mover == kEmpty || mover > kBlackKing) {
@@ -266,89 +297,74 @@ void Board::doMove(Move m) {
     return;
   }
   const int from = fromSquare(m), to = toSquare(m);
+  const std::uint64_t fromBit = bit(from), toBit = bit(to), both = fromBit | toBit;
   const bool white = mover <= kWhiteKing;
-  const bool king = mover == kWhiteKing || mover == kBlackKing;
   const bool pawn = mover == kWhitePawn || mover == kBlackPawn;
-  std::uint64_t& own = white ? w_occupied : b_occupied;
+  const bool king = mover == kWhiteKing || mover == kBlackKing;
   const auto& value = piece_square_value;
 
-  if (pawn && isPromotion(m)) {
-    movePieceBits(own, from, to);
-    pieceBoard(mover) ^= bit(from);
-    material_ -= value[mover][from];
-    squares_[from] = kEmpty;
-    if (isCapture(m)) {
-      clearEnemyMan(white, to);
-      toggleRotatedBits(from);
-    } else {
-      toggleRotatedBits(from);
-      setRotatedBits(to);
-    }
-    const int promoted = getPromotionPiece(m);
-    const int low = white ? kWhiteKnight : kBlackKnight;
-    if (promoted >= low && promoted <= low + 3) {
-      pieceBoard(promoted) |= bit(to);
-      material_ += value[promoted][to];
-      squares_[to] = static_cast<std::uint8_t>(promoted);
-    } else {
-      std::cout << "Erreur promotionpiece";
-      // In the occupancy but in no piece board: it reads as a king.
-      squares_[to] = white ? kWhiteKing : kBlackKing;
-    }
-  } else if (!isCapture(m)) {
+  (white ? w_occupied : b_occupied) ^= both;
+  squares_[from] = kEmpty;
+
+  if (!(m & (kCaptureBit | kPromotionBit)) || (!pawn && !isCapture(m))) {
+    flipRotated(from, to);
+    squares_[to] = static_cast<std::uint8_t>(mover);
     if (king) {
-      if (const CastlingRook* rook = castlingRook(mover, from, to)) {
-        const int rookPiece = white ? kWhiteRook : kBlackRook;
-        movePieceBits(own, rook->rookFrom, rook->rookTo);
-        movePieceBits(pieceBoard(rookPiece), rook->rookFrom, rook->rookTo);
-        toggleRotatedBits(rook->rookFrom);
-        setRotatedBits(rook->rookTo);
-        squares_[rook->rookFrom] = kEmpty;
-        squares_[rook->rookTo] = static_cast<std::uint8_t>(rookPiece);
-      }
+      (white ? w_king_ : b_king_) ^= both;
+      if (isCastling(mover, from, to)) moveCastlingRook(mover, from, to, false);
     } else {
-      movePieceBits(pieceBoard(mover), from, to);
+      pieceBoard(mover) ^= both;
       material_ += value[mover][to] - value[mover][from];
       if (pawn && (white ? from - to : to - from) == 16) {
         ep_history.back() = static_cast<std::uint8_t>(from);
       }
     }
-    movePieceBits(own, from, to);
-    toggleRotatedBits(from);
-    setRotatedBits(to);
-    squares_[from] = kEmpty;
-    squares_[to] = static_cast<std::uint8_t>(mover);
+  } else if (pawn && isPromotion(m)) {
+    pieceBoard(mover) ^= fromBit;
+    material_ -= value[mover][from];
+    if (isCapture(m)) {
+      removeMan(squares_[to], to);
+      flipRotated(from);
+    } else {
+      flipRotated(from, to);
+    }
+    const int promoted = getPromotionPiece(m);
+    const int knight = white ? kWhiteKnight : kBlackKnight;
+    if (promoted >= knight && promoted <= knight + 3) {
+      pieceBoard(promoted) |= toBit;
+      material_ += value[promoted][to];
+      squares_[to] = static_cast<std::uint8_t>(promoted);
+    } else {
+      std::cout << "Erreur promotionpiece";
+      // In the occupancy but in no piece board: it counts as a king.
+      (white ? w_king_ : b_king_) |= toBit;
+      squares_[to] = white ? kWhiteKing : kBlackKing;
+    }
   } else if (pawn && isEnPassant(m)) {
-    movePieceBits(own, from, to);
-    movePieceBits(pieceBoard(mover), from, to);
     const int victim = white ? to + 8 : to - 8;
-    clearEnemyMan(white, victim);
-    toggleRotatedBits(victim);
-    toggleRotatedBits(from);
-    setRotatedBits(to);
+    pieceBoard(mover) ^= both;
     material_ += value[mover][to] - value[mover][from];
-    squares_[from] = kEmpty;
+    removeMan(squares_[victim], victim);
+    flipRotated(victim);
+    flipRotated(from, to);
     squares_[to] = static_cast<std::uint8_t>(mover);
   } else {
-    movePieceBits(own, from, to);
-    if (!king) {
-      movePieceBits(pieceBoard(mover), from, to);
+    removeMan(squares_[to], to);
+    flipRotated(from);
+    squares_[to] = static_cast<std::uint8_t>(mover);
+    if (king) {
+      (white ? w_king_ : b_king_) ^= both;
+    } else {
+      pieceBoard(mover) ^= both;
       material_ += value[mover][to] - value[mover][from];
     }
-    clearEnemyMan(white, to);
-    toggleRotatedBits(from);
-    squares_[from] = kEmpty;
-    squares_[to] = static_cast<std::uint8_t>(mover);
   }
   flags ^= kWhiteToMove;
 }
 
-void Board::undoMove(Move m) {
+void Board::undoSpecialMove(Move m) {
   ep_history.pop_back();
-  if (m & kClearsWhiteKingsideBit) flags |= kWhiteKingside;
-  if (m & kClearsWhiteQueensideBit) flags |= kWhiteQueenside;
-  if (m & kClearsBlackKingsideBit) flags |= kBlackKingside;
-  if (m & kClearsBlackQueensideBit) flags |= kBlackQueenside;
+  if (m & kCastlingRightBits) restoreRights(m);
   flags ^= kWhiteToMove;
 
   const int mover = getMovingPiece(m);
@@ -357,69 +373,58 @@ void Board::undoMove(Move m) {
     return;
   }
   const int from = fromSquare(m), to = toSquare(m);
+  const std::uint64_t fromBit = bit(from), toBit = bit(to), both = fromBit | toBit;
   const bool white = mover <= kWhiteKing;
-  const bool king = mover == kWhiteKing || mover == kBlackKing;
   const bool pawn = mover == kWhitePawn || mover == kBlackPawn;
-  std::uint64_t& own = white ? w_occupied : b_occupied;
+  const bool king = mover == kWhiteKing || mover == kBlackKing;
   const auto& value = piece_square_value;
 
-  if (pawn && isPromotion(m)) {
-    own |= bit(from);
-    if (white) {
-      removeWhitePieceAt(to);
+  (white ? w_occupied : b_occupied) ^= both;
+  squares_[from] = static_cast<std::uint8_t>(mover);
+
+  if (!(m & (kCaptureBit | kPromotionBit)) || (!pawn && !isCapture(m))) {
+    flipRotated(from, to);
+    squares_[to] = kEmpty;
+    if (king) {
+      (white ? w_king_ : b_king_) ^= both;
+      if (isCastling(mover, from, to)) moveCastlingRook(mover, from, to, true);
     } else {
-      removeBlackPieceAt(to);
+      pieceBoard(mover) ^= both;
+      material_ += value[mover][from] - value[mover][to];
     }
-    pieceBoard(mover) |= bit(from);
+  } else if (pawn && isPromotion(m)) {
+    const int promoted = squares_[to];
+    if (promoted == kWhiteKing || promoted == kBlackKing) {
+      (white ? w_king_ : b_king_) ^= toBit;
+    } else if (promoted != kEmpty) {
+      pieceBoard(promoted) ^= toBit;
+      material_ -= value[promoted][to];
+    }
+    pieceBoard(mover) |= fromBit;
     material_ += value[mover][from];
-    squares_[from] = static_cast<std::uint8_t>(mover);
+    squares_[to] = kEmpty;
     if (isCapture(m)) {
       addPiece(getCapturedPiece(m), to);
+      flipRotated(from);
     } else {
-      toggleRotatedBits(to);
+      flipRotated(from, to);
     }
-    setRotatedBits(from);
-  } else if (!isCapture(m)) {
-    if (king) {
-      if (const CastlingRook* rook = castlingRook(mover, from, to)) {
-        const int rookPiece = white ? kWhiteRook : kBlackRook;
-        movePieceBits(own, rook->rookTo, rook->rookFrom);
-        movePieceBits(pieceBoard(rookPiece), rook->rookTo, rook->rookFrom);
-        toggleRotatedBits(rook->rookTo);
-        setRotatedBits(rook->rookFrom);
-        squares_[rook->rookTo] = kEmpty;
-        squares_[rook->rookFrom] = static_cast<std::uint8_t>(rookPiece);
-      }
-    } else {
-      movePieceBits(pieceBoard(mover), to, from);
-      material_ += value[mover][from] - value[mover][to];
-    }
-    movePieceBits(own, to, from);
-    toggleRotatedBits(to);
-    setRotatedBits(from);
-    squares_[to] = kEmpty;
-    squares_[from] = static_cast<std::uint8_t>(mover);
   } else if (pawn && isEnPassant(m)) {
-    movePieceBits(own, to, from);
-    movePieceBits(pieceBoard(mover), to, from);
+    pieceBoard(mover) ^= both;
     material_ += value[mover][from] - value[mover][to];
     squares_[to] = kEmpty;
-    squares_[from] = static_cast<std::uint8_t>(mover);
-    const int victim = white ? to + 8 : to - 8;
-    addPiece(getCapturedPiece(m), victim);
-    setRotatedBits(victim);
-    setRotatedBits(from);
-    toggleRotatedBits(to);
+    addPiece(getCapturedPiece(m), white ? to + 8 : to - 8);
+    flipRotated(from, to);
   } else {
-    movePieceBits(own, to, from);
-    if (!king) {
-      movePieceBits(pieceBoard(mover), to, from);
+    if (king) {
+      (white ? w_king_ : b_king_) ^= both;
+    } else {
+      pieceBoard(mover) ^= both;
       material_ += value[mover][from] - value[mover][to];
     }
     squares_[to] = kEmpty;
-    squares_[from] = static_cast<std::uint8_t>(mover);
     addPiece(getCapturedPiece(m), to);
-    setRotatedBits(from);
+    flipRotated(from);
   }
 }
 

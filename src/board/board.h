@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "board/bit_tables.h"
 #include "board/move.h"
 #include "board/squares.h"
+#include "eval/piece_square_tables.h"
 
 namespace tolvarine {
 
@@ -15,8 +17,9 @@ inline constexpr std::string_view kInitialPosition =
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // A position: fifteen bitboards, the flags word and the stack of double-push
-// origins. The square-to-piece table and the material sum are derived data
-// that make, unmake and addPiece keep in step with the bitboards.
+// origins. The square-to-piece table, the king squares and the material sum
+// are derived data that make, unmake and addPiece keep in step with the
+// bitboards, so that the search never rescans the board.
 class Board {
  public:
   explicit Board(std::string_view fen);
@@ -43,12 +46,9 @@ class Board {
   std::uint8_t lastDoublePushFrom() const { return ep_history.back(); }
   bool whiteToMove() const { return (flags & kWhiteToMove) != 0; }
   std::uint64_t occupied() const { return w_occupied | b_occupied; }
-  std::uint64_t whiteKings() const {
-    return w_occupied & ~(w_pawn | w_knight | w_bishop | w_rook | w_queen);
-  }
-  std::uint64_t blackKings() const {
-    return b_occupied & ~(b_pawn | b_knight | b_bishop | b_rook | b_queen);
-  }
+  // The men of a colour's occupancy that are in none of its piece boards.
+  std::uint64_t whiteKings() const { return w_king_; }
+  std::uint64_t blackKings() const { return b_king_; }
   // No pawn on rank 1 or 8: the only boards the move generator may be given.
   bool isPlayable() const;
 
@@ -63,21 +63,137 @@ class Board {
   void setRotatedBits(int square);
   void toggleRotatedBits(int square);
 
-  void doMove(Move m);
-  void undoMove(Move m);
+  [[gnu::always_inline]] void doMove(Move m) {
+    if (isPlainMove(m)) {
+      doPlainMove(m);
+    } else {
+      doSpecialMove(m);
+    }
+  }
+  [[gnu::always_inline]] void undoMove(Move m) {
+    if (isPlainMove(m) && getCapturedPiece(m) <= kBlackKing && (getCapturedPiece(m) || !isCapture(m))) {
+      undoPlainMove(m);
+    } else {
+      undoSpecialMove(m);
+    }
+  }
 
  private:
-  std::uint64_t& pieceBoard(int piece);
-  void movePieceBits(std::uint64_t& bits, int from, int to) {
-    bits ^= std::uint64_t{1} << from;
-    bits |= std::uint64_t{1} << to;
+  // Piece boards by piece code; the kings' entries are the derived king boards.
+  using PieceBoard = std::uint64_t Board::*;
+  static const PieceBoard kPieceBoards[16];
+  std::uint64_t& pieceBoard(int piece) { return this->*kPieceBoards[piece]; }
+
+  // Most moves of a search: no promotion, en passant, lost right or castling.
+  static bool isPlainMove(Move m) {
+    const int mover = getMovingPiece(m);
+    if ((m & (kPromotionBit | kEnPassantBit | kCastlingRightBits)) || mover == 0 || mover > 12) {
+      return false;
+    }
+    const int from = fromSquare(m), to = toSquare(m);
+    return !((mover == kWhiteKing || mover == kBlackKing) && (from - to == 2 || to - from == 2));
   }
-  void clearEnemyMan(bool moverWhite, int square);
+  [[gnu::always_inline]] inline void doPlainMove(Move m);
+  [[gnu::always_inline]] inline void undoPlainMove(Move m);
+  void doSpecialMove(Move m);
+  void undoSpecialMove(Move m);
+  void flipRotated(std::uint64_t rl90, std::uint64_t a8h1, std::uint64_t a1h8) {
+    occupied_rl90 ^= rl90;
+    occupied_a8h1 ^= a8h1;
+    occupied_a1h8 ^= a1h8;
+  }
+  void flipRotated(int square);
+  void flipRotated(int a, int b);
+  void dropRights(Move m);
+  void restoreRights(Move m);
+  void removeMan(int piece, int square);
+  void putMan(int piece, int square);
+  void moveCastlingRook(int mover, int from, int to, bool undo);
   void restrictCastlingToPieces();
   void grantEnPassantFromText(std::string_view fen);
 
   std::uint8_t squares_[64] = {};
+  std::uint64_t w_king_ = 0, b_king_ = 0;
   std::int32_t material_ = 0;
 };
+
+inline constexpr Board::PieceBoard Board::kPieceBoards[16] = {
+    nullptr,          &Board::w_pawn,   &Board::w_knight, &Board::w_bishop,
+    &Board::w_rook,   &Board::w_queen,  &Board::w_king_,  &Board::b_pawn,
+    &Board::b_knight, &Board::b_bishop, &Board::b_rook,   &Board::b_queen,
+    &Board::b_king_,  nullptr,          nullptr,          nullptr};
+
+namespace detail {
+struct RotatedMask {
+  std::uint64_t rl90, a8h1, a1h8;
+};
+inline constexpr std::array<RotatedMask, 64> kRotatedMask = [] {
+  std::array<RotatedMask, 64> t{};
+  for (int s = 0; s < 64; ++s) {
+    t[s] = {std::uint64_t{1} << rotated_rl90[s], std::uint64_t{1} << rotated_a8h1[s],
+            std::uint64_t{1} << rotated_a1h8[s]};
+  }
+  return t;
+}();
+}  // namespace detail
+
+// The fast paths assume a move the generator gave for this position (the
+// mover on `from`, the captured man on `to` or an empty `to`); under that
+// contract each XOR is the set or clear the move stands for.
+inline void Board::doPlainMove(Move m) {
+  ep_history.push_back(0);
+  const int mover = getMovingPiece(m);
+  const int from = fromSquare(m), to = toSquare(m);
+  const std::uint64_t fromBit = std::uint64_t{1} << from, toBit = std::uint64_t{1} << to;
+  const bool white = mover <= kWhiteKing;
+  (white ? w_occupied : b_occupied) ^= fromBit | toBit;
+  pieceBoard(mover) ^= fromBit | toBit;
+  const auto& value = piece_square_value;
+  material_ += value[mover][to] - value[mover][from];
+  const detail::RotatedMask& rf = detail::kRotatedMask[from];
+  if (m & kCaptureBit) {
+    const int victim = squares_[to];
+    (white ? b_occupied : w_occupied) ^= toBit;
+    if (victim) pieceBoard(victim) ^= toBit;
+    material_ -= value[victim][to];
+    flipRotated(rf.rl90, rf.a8h1, rf.a1h8);
+  } else {
+    const detail::RotatedMask& rt = detail::kRotatedMask[to];
+    flipRotated(rf.rl90 ^ rt.rl90, rf.a8h1 ^ rt.a8h1, rf.a1h8 ^ rt.a1h8);
+    if ((mover == kWhitePawn && from - to == 16) || (mover == kBlackPawn && to - from == 16)) {
+      ep_history.back() = static_cast<std::uint8_t>(from);
+    }
+  }
+  squares_[from] = kEmpty;
+  squares_[to] = static_cast<std::uint8_t>(mover);
+  flags ^= kWhiteToMove;
+}
+
+inline void Board::undoPlainMove(Move m) {
+  ep_history.pop_back();
+  flags ^= kWhiteToMove;
+  const int mover = getMovingPiece(m);
+  const int from = fromSquare(m), to = toSquare(m);
+  const std::uint64_t fromBit = std::uint64_t{1} << from, toBit = std::uint64_t{1} << to;
+  const bool white = mover <= kWhiteKing;
+  (white ? w_occupied : b_occupied) ^= fromBit | toBit;
+  pieceBoard(mover) ^= fromBit | toBit;
+  const auto& value = piece_square_value;
+  material_ += value[mover][from] - value[mover][to];
+  squares_[from] = static_cast<std::uint8_t>(mover);
+  const detail::RotatedMask& rf = detail::kRotatedMask[from];
+  if (m & kCaptureBit) {
+    const int captured = getCapturedPiece(m);
+    (captured <= kWhiteKing ? w_occupied : b_occupied) |= toBit;
+    pieceBoard(captured) |= toBit;
+    material_ += value[captured][to];
+    squares_[to] = static_cast<std::uint8_t>(captured);
+    flipRotated(rf.rl90, rf.a8h1, rf.a1h8);
+  } else {
+    const detail::RotatedMask& rt = detail::kRotatedMask[to];
+    flipRotated(rf.rl90 ^ rt.rl90, rf.a8h1 ^ rt.a8h1, rf.a1h8 ^ rt.a1h8);
+    squares_[to] = kEmpty;
+  }
+}
 
 }  // namespace tolvarine

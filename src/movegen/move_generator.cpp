@@ -16,9 +16,18 @@ constexpr bool onFileH(int s) { return squareCol(s) == 0; }
 template <typename F>
 inline void forEachSquare(std::uint64_t bits, F f) {
   while (bits) {
-    const int s = highestSquare(bits);
+    const int s = 63 - __builtin_clzll(bits);
     bits ^= bit(s);
     f(s);
+  }
+}
+
+// For sets whose order does not matter: lowest square first, cheaper to clear.
+template <typename F>
+inline void forEachSquareAnyOrder(std::uint64_t bits, F f) {
+  while (bits) {
+    f(__builtin_ctzll(bits));
+    bits &= bits - 1;
   }
 }
 
@@ -194,51 +203,75 @@ MoveGenerator::MoveGenerator() {
   }
 }
 
+// Men are visited from a1 toward h8 and each man's targets highest first. The
+// target sets are found a piece kind at a time, which is cheaper than asking
+// every man what it is; the moves are then written out in square order.
 template <bool White>
 void MoveGenerator::captures(const Board& board, MoveList& list) const {
   using S = Side<White>;
-  const std::uint64_t own = White ? board.w_occupied : board.b_occupied;
   const std::uint64_t enemy = White ? board.b_occupied : board.w_occupied;
+  const std::uint64_t pawns = White ? board.w_pawn : board.b_pawn;
 
-  auto addTargets = [&](int from, int piece, std::uint64_t targets) {
-    const Move flags = originFlags<White>(board, piece, from);
-    forEachSquare(targets & enemy, [&](int to) {
-      list.push(captureMove(board, from, to, piece) | flags | targetFlags<White>(board, to));
-    });
-  };
-
-  forEachSquare(own, [&](int s) {
-    const int piece = board.pieceAt(s);
-    switch (piece) {
-      case S::kPawn: {
-        // Steps toward the a-file and toward the h-file, in that order.
-        const int toA = White ? s - 7 : s + 9;
-        const int toH = White ? s - 9 : s + 7;
-        const bool promoting = White ? s <= 15 : s >= 48;
-        if (White ? s < 8 : s >= 56) break;  // unplayable; the front end refuses these
-        if (!onFileA(s) && (enemy & bit(toA))) {
-          const Move m = captureMove(board, s, toA, piece) | targetFlags<White>(board, toA);
-          if (promoting) pushPromotions<White>(list, m); else list.push(m);
-        }
-        if (!onFileH(s) && (enemy & bit(toH))) {
-          const Move m = captureMove(board, s, toH, piece) | targetFlags<White>(board, toH);
-          if (promoting) pushPromotions<White>(list, m); else list.push(m);
-        }
-        const int e = board.lastDoublePushFrom();
-        const bool inRange = White ? (s >= 17 && s <= 31) : (s >= 25 && s <= 39);
-        if (!promoting && inRange && e != 0) {
-          const Move ep = kCaptureBit | kEnPassantBit | (static_cast<Move>(S::kEnemyPawn) << 12);
-          if (!onFileA(s) && s == (White ? e + 15 : e - 17)) list.push(makeMove(s, toA, piece) | ep);
-          if (!onFileH(s) && s == (White ? e + 17 : e - 15)) list.push(makeMove(s, toH, piece) | ep);
-        }
-        break;
-      }
-      case S::kKnight: addTargets(s, piece, knight_attacks[s]); break;
-      case S::kBishop: addTargets(s, piece, bishopAttacks(s, board)); break;
-      case S::kRook: addTargets(s, piece, rookAttacks(s, board)); break;
-      case S::kQueen: addTargets(s, piece, queenAttacks(s, board)); break;
-      default: addTargets(s, S::kKing, king_attacks[s]); break;
+  std::uint64_t targets[64];
+  std::uint64_t capturers = 0;
+  auto note = [&](int s, std::uint64_t t) {
+    if (t) {
+      targets[s] = t;
+      capturers |= bit(s);
     }
+  };
+  forEachSquareAnyOrder(White ? board.w_knight : board.b_knight,
+                [&](int s) { note(s, knight_attacks[s] & enemy); });
+  forEachSquareAnyOrder(White ? board.w_bishop : board.b_bishop,
+                [&](int s) { note(s, bishopAttacks(s, board) & enemy); });
+  forEachSquareAnyOrder(White ? board.w_rook : board.b_rook,
+                [&](int s) { note(s, rookAttacks(s, board) & enemy); });
+  forEachSquareAnyOrder(White ? board.w_queen : board.b_queen,
+                [&](int s) { note(s, queenAttacks(s, board) & enemy); });
+  forEachSquareAnyOrder(White ? board.whiteKings() : board.blackKings(),
+                [&](int s) { note(s, king_attacks[s] & enemy); });
+
+  // Pawns with a diagonal capture; the shifts drop whatever leaves the board.
+  std::uint64_t pawnCapturers =
+      White ? (pawns & ~kFileA & (enemy << 7)) | (pawns & ~kFileH & (enemy << 9))
+            : (pawns & ~kFileA & (enemy >> 9)) | (pawns & ~kFileH & (enemy >> 7));
+  const int e = board.lastDoublePushFrom();
+  if (e != 0) {
+    const int besideA = White ? e + 15 : e - 17;  // captures toward the a-file
+    const int besideH = White ? e + 17 : e - 15;
+    const int low = White ? 17 : 25, high = White ? 31 : 39;
+    if (besideA >= low && besideA <= high && !onFileA(besideA)) pawnCapturers |= pawns & bit(besideA);
+    if (besideH >= low && besideH <= high && !onFileH(besideH)) pawnCapturers |= pawns & bit(besideH);
+  }
+  // A pawn on its last rank is unplayable; the front end refuses such boards.
+  pawnCapturers &= White ? ~0xFFull : ~0xFF00000000000000ull;
+
+  forEachSquare(capturers | pawnCapturers, [&](int s) {
+    const int piece = board.pieceAt(s);
+    if (piece == S::kPawn) {
+      const int toA = White ? s - 7 : s + 9;
+      const int toH = White ? s - 9 : s + 7;
+      const bool promoting = White ? s <= 15 : s >= 48;
+      if (!onFileA(s) && (enemy & bit(toA))) {
+        const Move m = captureMove(board, s, toA, piece) | targetFlags<White>(board, toA);
+        if (promoting) pushPromotions<White>(list, m); else list.push(m);
+      }
+      if (!onFileH(s) && (enemy & bit(toH))) {
+        const Move m = captureMove(board, s, toH, piece) | targetFlags<White>(board, toH);
+        if (promoting) pushPromotions<White>(list, m); else list.push(m);
+      }
+      const bool inRange = White ? (s >= 17 && s <= 31) : (s >= 25 && s <= 39);
+      if (inRange && e != 0) {
+        const Move ep = kCaptureBit | kEnPassantBit | (static_cast<Move>(S::kEnemyPawn) << 12);
+        if (!onFileA(s) && s == (White ? e + 15 : e - 17)) list.push(makeMove(s, toA, piece) | ep);
+        if (!onFileH(s) && s == (White ? e + 17 : e - 15)) list.push(makeMove(s, toH, piece) | ep);
+      }
+      return;
+    }
+    const Move flags = originFlags<White>(board, piece, s);
+    forEachSquare(targets[s], [&](int to) {
+      list.push(captureMove(board, s, to, piece) | flags | targetFlags<White>(board, to));
+    });
   });
 }
 
