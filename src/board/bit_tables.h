@@ -25,7 +25,7 @@ class BitTables {
 
 // Index of the highest set bit; -1 for 0. Boards are walked from a1 (63) down.
 inline int highestSquare(std::uint64_t bits) {
-  return bits == 0 ? -1 : 63 - __builtin_clzll(bits);
+  return bits == 0 ? -1 : 63 ^ __builtin_clzll(bits);
 }
 
 }  // namespace tolvarine

@@ -16,7 +16,7 @@ constexpr bool onFileH(int s) { return squareCol(s) == 0; }
 template <typename F>
 inline void forEachSquare(std::uint64_t bits, F f) {
   while (bits) {
-    const int s = 63 - __builtin_clzll(bits);
+    const int s = 63 ^ __builtin_clzll(bits);
     bits ^= bit(s);
     f(s);
   }

@@ -8,6 +8,17 @@ namespace tolvarine {
 
 namespace {
 
+// Fuzzing builds keep every search tiny so that a command stream runs fast;
+// shipped builds never define this.
+#ifdef TOLVARINE_FUZZING
+constexpr int kDepthCap = 2;
+constexpr int kFixedDepth = 2;
+#else
+// Far deeper than any budget reaches; keeps every ply inside the pv table.
+constexpr int kDepthCap = 400;
+constexpr int kFixedDepth = 5;
+#endif
+
 // Moves with higher scores come first.
 inline bool before(const RootMove& a, const RootMove& b) { return a.score > b.score; }
 
@@ -136,8 +147,6 @@ Move Searcher::findBestMove(Board& board, float seconds) {
   const std::clock_t start = std::clock();
   RootMoveList list = buildRootList(board);
   const double limit = static_cast<double>(seconds * 0.125f);
-  // Far deeper than any budget reaches; keeps every ply inside the pv table.
-  constexpr int kDepthCap = 400;
 
   for (int depth = 1; depth <= kDepthCap; ++depth) {
     const double elapsed = static_cast<double>(std::clock() - start) / 1000000.0;
@@ -160,7 +169,7 @@ Move Searcher::findBestMove(Board& board, float seconds) {
 
 Move Searcher::searchFixedDepth(Board& board) {
   RootMoveList list = buildRootList(board);
-  searchRoot(board, list, 5);
+  searchRoot(board, list, kFixedDepth);
   sortRootMoves(list);
   // Only the first element counts, legal or not.
   const Move m = list.empty() ? kNoMove : list.front().move;
