@@ -41,7 +41,6 @@ using detail::RotatedMask;
 }  // namespace
 
 Board::Board(std::string_view fen) : bit_tables(BitTables::instance()) {
-  ep_history.reserve(256);
   ep_history.push_back(0);
   setPositionWithString(fen);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string_view>
@@ -15,6 +17,43 @@ namespace tolvarine {
 
 inline constexpr std::string_view kInitialPosition =
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// The stack of double-push origins. It keeps its own top inside a vector's
+// storage so that the push of every make is a store; the storage only grows.
+class EpHistory {
+ public:
+  using value_type = std::uint8_t;
+  using const_iterator = const std::uint8_t*;
+
+  EpHistory() : data_(64) {}
+
+  [[gnu::always_inline]] void push_back(std::uint8_t v) {
+    if (size_ == data_.size()) [[unlikely]] grow();
+    data_[size_++] = v;
+  }
+  void pop_back() { --size_; }
+  std::uint8_t& back() { return data_[size_ - 1]; }
+  std::uint8_t back() const { return data_[size_ - 1]; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::uint8_t operator[](std::size_t i) const { return data_[i]; }
+  const_iterator begin() const { return data_.data(); }
+  const_iterator end() const { return data_.data() + size_; }
+  operator std::vector<std::uint8_t>() const { return {begin(), end()}; }
+
+  friend bool operator==(const EpHistory& a, const EpHistory& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend bool operator==(const EpHistory& a, const std::vector<std::uint8_t>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  [[gnu::noinline]] void grow() { data_.resize(2 * data_.size()); }
+
+  std::vector<std::uint8_t> data_;
+  std::size_t size_ = 0;
+};
 
 // A position: fifteen bitboards, the flags word and the stack of double-push
 // origins. The square-to-piece table, the king squares and the material sum
@@ -32,7 +71,7 @@ class Board {
   std::uint64_t w_pawn = 0, w_knight = 0, w_bishop = 0, w_rook = 0, w_queen = 0;
   std::uint64_t b_pawn = 0, b_knight = 0, b_bishop = 0, b_rook = 0, b_queen = 0;
   std::uint32_t flags = 0;
-  std::vector<std::uint8_t> ep_history;
+  EpHistory ep_history;
   const BitTables* bit_tables;
 
   void setPositionWithString(std::string_view fen);
@@ -85,7 +124,7 @@ class Board {
   std::uint64_t& pieceBoard(int piece) { return this->*kPieceBoards[piece]; }
 
   // Most moves of a search: no promotion, en passant, lost right or castling.
-  static bool isPlainMove(Move m) {
+  [[gnu::always_inline]] static bool isPlainMove(Move m) {
     const int mover = getMovingPiece(m);
     if ((m & (kPromotionBit | kEnPassantBit | kCastlingRightBits)) || mover == 0 || mover > 12) {
       return false;
