@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "board/board.h"
+#include "search/cpu_clock.h"
 #include "search/searcher.h"
 
 namespace tolvarine {
@@ -43,9 +44,7 @@ void runBenchmark(Searcher& searcher) {
     searcher.searchFixedDepth(*boards[i]);
     total += searcher.nodes;
   }
-  const std::clock_t end = std::clock();
-
-  const auto elapsed = static_cast<float>(static_cast<double>(end - start) / 1000000.0);
+  const auto elapsed = static_cast<float>(cpuSecondsSince(start));
   const auto speed =
       elapsed > 0 ? static_cast<std::int64_t>(static_cast<float>(total) / elapsed) : 0;
   std::ostringstream out;

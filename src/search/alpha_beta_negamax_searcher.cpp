@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/protocol.h"
+#include "search/cpu_clock.h"
 #include "notation/can_move_parser.h"
 
 namespace tolvarine {
@@ -55,7 +56,7 @@ void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int 
     }
   }
 
-  const double elapsed = static_cast<double>(std::clock() - iterationStart) / 1000000.0;
+  const double elapsed = cpuSecondsSince(iterationStart);
   const auto speed = elapsed > 0 ? static_cast<std::int64_t>(static_cast<double>(nodes) / elapsed) : 0;
   std::ostringstream out;
   out << "Analysed:" << nodes << '\n';
@@ -84,7 +85,7 @@ void AlphaBetaNegamaxSearcher::printThinking(const Board& root, int depth, std::
     line.doMove(m);
   }
   const auto centiseconds = static_cast<std::int64_t>(
-      (static_cast<double>(std::clock() - iterationStart) / 1000000.0) * 100.0);
+      cpuSecondsSince(iterationStart) * 100.0);
   std::ostringstream out;
   if (uci) {
     out << "info depth " << depth << " score cp " << best << " time " << centiseconds * 10

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <utility>
 
+#include "search/cpu_clock.h"
+
 namespace tolvarine {
 
 namespace {
@@ -149,7 +151,7 @@ Move Searcher::findBestMove(Board& board, float seconds) {
   const double limit = static_cast<double>(seconds * 0.125f);
 
   for (int depth = 1; depth <= kDepthCap; ++depth) {
-    const double elapsed = static_cast<double>(std::clock() - start) / 1000000.0;
+    const double elapsed = cpuSecondsSince(start);
     if (!(elapsed < limit) && depth >= 4) break;
     sortRootMoves(list);
     searchRoot(board, list, depth);
