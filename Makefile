@@ -44,6 +44,8 @@ test: deps-test native m32
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(M32) --output-on-failure -j $(JOBS)
 	tests/compare_builds.sh $(NATIVE)/tolvarine $(M32)/tolvarine
+	tests/peers/xboard_fairymax.sh $(NATIVE)/tolvarine
+	tests/peers/xboard_polyglot_uci.sh $(NATIVE)/tolvarine
 
 install: native
 	install -d $(DESTDIR)$(PREFIX)/bin

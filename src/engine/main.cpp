@@ -1,1 +1,35 @@
-int main() { return 0; }
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/commands.h"
+#include "engine/engine.h"
+
+int main(int argc, char** argv) {
+  // Unbuffered both ways: every reply reaches the interface at once, and no
+  // input is read beyond the line about to be served.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+
+  auto engine = std::make_unique<tolvarine::Engine>();
+
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "-book") tolvarine::bookEnabled = true;
+  }
+
+  std::cout << "Tolvarine Chess Engine, V0.26 KX\n"
+               "Copyright (C) the Tolvarine developers\n"
+               "Written and maintained by the Tolvarine developers\n"
+               "Provided as is, without warranty of any kind\n"
+               "Speaks the xboard protocol from the start; send \"uci\" for UCI\n"
+               "Start it with -book to play from its internal opening book\n";
+  std::cout << std::unitbuf;
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!tolvarine::runCommand(*engine, line)) break;
+  }
+  return 0;
+}

@@ -1,0 +1,127 @@
+#include "engine/engine.h"
+
+#include <bit>
+#include <iostream>
+
+#include "book/opening_book.h"
+#include "engine/benchmark.h"
+#include "movegen/move_list.h"
+#include "search/alpha_beta_negamax_searcher.h"
+
+namespace tolvarine {
+
+namespace {
+
+std::string hexText(Move m) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  do {
+    out.insert(out.begin(), kDigits[m & 15]);
+    m >>= 4;
+  } while (m != 0);
+  return out;
+}
+
+bool listHolds(const MoveList& list, Move move) {
+  for (const Move m : list) {
+    if (m == move) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Engine::Engine()
+    : board_(std::make_unique<Board>(kInitialPosition)),
+      protocol_(std::make_unique<Protocol>(this)),
+      book_(std::make_unique<OpeningBook>(protocol_.get())),
+      searcher_(std::make_unique<AlphaBetaNegamaxSearcher>(protocol_.get())) {}
+
+Engine::~Engine() = default;
+
+bool Engine::bookInStep() const { return book_->board().equals(*board_); }
+
+bool Engine::isLegalMove(Move move) {
+  MoveList list;
+  searcher_->moveGenerator->generateMoves(*board_, list);
+  if (!listHolds(list, move)) return false;
+  board_->doMove(move);
+  const bool legal = searcher_->moveGenerator->isLegalAfterMove(*board_);
+  board_->undoMove(move);
+  return legal;
+}
+
+std::optional<std::string> Engine::playEngineMove(float seconds) {
+  const bool useBook = bookEnabled && bookInStep();
+  Move move = kNoMove;
+  if (useBook && book_->findBookMove()) {
+    const Move candidate = book_->bookMove();
+    if (candidate != kNoMove && isLegalMove(candidate)) move = candidate;
+  }
+  if (move == kNoMove) move = searcher_->findBestMove(*board_, seconds);
+  if (move == kNoMove) return std::nullopt;
+
+  std::string text = protocol_->mode == ProtocolMode::Uci ? uciMoveText(move)
+                                                           : CANMoveParser::text(move, *board_);
+  if (useBook) book_->recordMove(move);
+  board_->doMove(move);
+  return text;
+}
+
+bool Engine::playUserMove(std::string_view text) {
+  const Move move = moveParser_.parse(text, *board_);
+  MoveList list;
+  searcher_->moveGenerator->generateMoves(*board_, list);
+  if (!listHolds(list, move)) {
+    board_->printBoard();
+    std::string report = "usermove:" + hexText(move) + "\npossiblemoves:\n";
+    for (const Move m : list) report += hexText(m) + "\n";
+    std::cout << report;
+    return false;
+  }
+  if (bookEnabled && bookInStep()) book_->recordMove(move);
+  board_->doMove(move);
+  return true;
+}
+
+bool Engine::setPosition(std::string_view fen) {
+  auto fresh = std::make_unique<Board>(fen);
+  if (!fresh->isPlayable()) return false;
+  board_ = std::move(fresh);
+  return true;
+}
+
+void Engine::resetBook() { book_->reset(); }
+
+bool Engine::isInitialPosition() const { return Board(kInitialPosition).equals(*board_); }
+
+void Engine::setPost(bool on) { searcher_->showThinking = on; }
+
+void Engine::showMoves() {
+  std::cout << "Legal moves:\n";
+  MoveList list;
+  searcher_->moveGenerator->generateMoves(*board_, list);
+  for (const Move m : list) {
+    std::string text = CANMoveParser::text(m, *board_);
+    board_->doMove(m);
+    const bool legal = searcher_->moveGenerator->isLegalAfterMove(*board_);
+    board_->undoMove(m);
+    if (legal) std::cout << text + "\n";
+  }
+}
+
+void Engine::benchmark() { runBenchmark(*searcher_); }
+
+void Engine::showBoard() const { board_->printBoard(); }
+
+std::string Engine::resultLine() const {
+  const bool white = board_->whiteToMove();
+  const std::uint64_t kings = white ? board_->whiteKings() : board_->blackKings();
+  const bool inCheck =
+      kings != 0 && searcher_->moveGenerator->isSquareAttacked(
+                        *board_, std::countr_zero(kings), !white);
+  if (!inCheck) return "1/2-1/2 {Stalemate}";
+  return white ? "0-1 {Black mates}" : "1-0 {White mates}";
+}
+
+}  // namespace tolvarine

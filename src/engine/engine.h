@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "board/board.h"
+#include "engine/protocol.h"
+#include "engine/time_control.h"
+#include "notation/can_move_parser.h"
+
+namespace tolvarine {
+
+class AlphaBetaNegamaxSearcher;
+class OpeningBook;
+
+// The game as the front end sees it: the position, the book, the searcher and
+// the clock settings. Built once; the handlers act on the game only through it.
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Chooses (book, else search), writes and plays the engine's move. The text
+  // is in the form of the protocol in force: coordinate text under xboard, UCI
+  // long algebraic under UCI. Empty when the side to move has no legal move;
+  // nothing is played and the book is not told then.
+  std::optional<std::string> playEngineMove(float seconds);
+  // Plays a move received from the interface when its code is one of the
+  // generated moves; otherwise prints the rejection report and returns false.
+  bool playUserMove(std::string_view text);
+  // Replaces the game board. A position the move generator cannot be given
+  // (a pawn on rank 1 or 8) is refused: false, and the board stays.
+  bool setPosition(std::string_view fen);
+  void resetBook();
+  bool isInitialPosition() const;
+  void setPost(bool on);
+  void showMoves();
+  void benchmark();
+  void showBoard() const;
+
+  // The xboard result line for a side to move that has no legal move.
+  std::string resultLine() const;
+
+  Protocol& protocol() { return *protocol_; }
+  const Board& board() const { return *board_; }
+  const OpeningBook& book() const { return *book_; }
+  // The book's own board is the game position: only then may it be consulted
+  // or told a move.
+  bool bookInStep() const;
+
+  TimeControl timeControl;
+
+ private:
+  // A book move is played only when it is a legal move of the game position.
+  bool isLegalMove(Move move);
+
+  // Built in declaration order: clock defaults, board, parser, protocol (which
+  // prints "feature done=0"), book, searcher.
+  std::unique_ptr<Board> board_;
+  CANMoveParser moveParser_;
+  std::unique_ptr<Protocol> protocol_;
+  std::unique_ptr<OpeningBook> book_;
+  std::unique_ptr<AlphaBetaNegamaxSearcher> searcher_;
+};
+
+}  // namespace tolvarine

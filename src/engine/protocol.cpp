@@ -1,0 +1,33 @@
+#include "engine/protocol.h"
+
+#include <iostream>
+#include <string>
+
+#include "book/opening_book.h"
+
+namespace tolvarine {
+
+bool bookEnabled = false;
+
+Protocol::Protocol(Engine* owner) : engine(owner) { enterXboardMode(); }
+
+void Protocol::enterXboardMode() {
+  mode = ProtocolMode::Xboard;
+  force = false;
+  std::cout << "feature done=0\n";
+}
+
+void Protocol::enterUciMode() {
+  mode = ProtocolMode::Uci;
+  std::cout << "id name Tolvarine\n"
+               "id author the Tolvarine developers\n"
+               "option name useInternalOpeningBook type check default false\n"
+               "uciok\n";
+}
+
+void Protocol::showBookLine(std::string_view sanLine) const {
+  if (mode != ProtocolMode::Uci) return;
+  std::cout << "info pv " + uciTextOfBookLine(sanLine) + "\n";
+}
+
+}  // namespace tolvarine

@@ -1,0 +1,75 @@
+#include "engine/time_control.h"
+
+#include <iostream>
+#include <limits>
+#include <string>
+
+namespace tolvarine {
+
+namespace {
+
+constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
+
+std::int32_t saturate(std::int64_t v) {
+  return static_cast<std::int32_t>(v < kMin32 ? kMin32 : v > kMax32 ? kMax32 : v);
+}
+
+}  // namespace
+
+std::int32_t readInteger(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    // Past the 32-bit range the figure no longer matters: stop growing.
+    if (value <= kMax32) value = value * 10 + (text[i] - '0');
+  }
+  return saturate(negative ? -value : value);
+}
+
+std::int32_t readBaseSeconds(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  std::int64_t seconds = std::int64_t{readInteger(text.substr(0, colon))} * 60;
+  if (colon != std::string_view::npos && colon + 1 < text.size()) {
+    seconds += readInteger(text.substr(colon + 1));
+  }
+  return saturate(seconds);
+}
+
+void TimeControl::setFixedTime(std::int32_t seconds) {
+  mode = TimeControlMode::FixedTime;
+  fixedSeconds = seconds;
+}
+
+void TimeControl::setLevel(std::int32_t moves, std::int32_t base, std::int32_t increment) {
+  movesPerControl = moves == 0 ? 39 : moves;
+  baseSeconds = base;
+  incrementSeconds = increment;
+  mode = TimeControlMode::Level;
+  movesLeft = saturate(std::int64_t{movesPerControl} + 1);
+  remaining = base;
+}
+
+void TimeControl::updateClock(std::int32_t centiseconds) {
+  const std::int64_t m = std::int64_t{movesLeft} - 1;
+  if (m >= 10) {
+    remaining = centiseconds / 40;
+    movesLeft = static_cast<std::int32_t>(m);
+  } else {
+    remaining = centiseconds / 60;
+    movesLeft = m > 0 ? static_cast<std::int32_t>(m) : movesPerControl;
+  }
+}
+
+std::int32_t TimeControl::secondsForMove() const {
+  if (mode == TimeControlMode::FixedTime) return fixedSeconds;
+  std::cout << "tl " + std::to_string(remaining) + " ml " + std::to_string(movesLeft) + " ic " +
+                   std::to_string(incrementSeconds) + "\n";
+  // A negative number of moves per control can leave no moves to share out.
+  const std::int32_t divisor = movesLeft < 1 ? 1 : movesLeft;
+  return saturate(std::int64_t{remaining} / divisor + incrementSeconds);
+}
+
+}  // namespace tolvarine

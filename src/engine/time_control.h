@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tolvarine {
+
+enum class TimeControlMode : std::uint8_t { Level = 1, FixedTime = 2 };
+
+// A decimal integer as the clock commands read it: an optional sign, then the
+// leading digits; reading stops at the first other character, and a text
+// without leading digits is 0. Figures beyond the 32-bit range saturate.
+std::int32_t readInteger(std::string_view text);
+
+// The base time of "level" in seconds: minutes, or minutes:seconds.
+std::int32_t readBaseSeconds(std::string_view text);
+
+// The xboard clock settings, reduced to the whole seconds of the next move.
+struct TimeControl {
+  std::int32_t movesPerControl = 0;
+  std::int32_t baseSeconds = 0;
+  std::int32_t incrementSeconds = 0;
+  std::int32_t movesLeft = 0;
+  std::int32_t remaining = 0;
+  std::int32_t fixedSeconds = 10;
+  TimeControlMode mode = TimeControlMode::FixedTime;
+
+  void setFixedTime(std::int32_t seconds);
+  void setLevel(std::int32_t moves, std::int32_t base, std::int32_t increment);
+  // The engine's own clock, in centiseconds.
+  void updateClock(std::int32_t centiseconds);
+  // In Level mode also prints the "tl … ml … ic …" line.
+  std::int32_t secondsForMove() const;
+};
+
+}  // namespace tolvarine

@@ -1,0 +1,126 @@
+#include "engine/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace tolvarine {
+namespace {
+
+std::vector<std::string> tokensOf(std::string_view line) {
+  TokenReader reader(line);
+  std::vector<std::string> out;
+  for (std::string_view t = reader.next(); !t.empty(); t = reader.next()) out.emplace_back(t);
+  return out;
+}
+
+TEST(TokenReader, OnlySpacesSeparate) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(tokensOf("   go"), V{"go"});
+  EXPECT_EQ(tokensOf("go\r"), V{"go\r"});
+  EXPECT_EQ(tokensOf("level  40 \t5  0 "), (V{"level", "40", "\t5", "0"}));
+  EXPECT_EQ(tokensOf(""), V{});
+  EXPECT_EQ(tokensOf("     "), V{});
+}
+
+TEST(TokenReader, RemainderKeepsInnerAndTrailingSpaces) {
+  TokenReader reader("setboard   8/8/8/8/8/8/8/8  b - -  ");
+  EXPECT_EQ(reader.next(), "setboard");
+  EXPECT_EQ(reader.remainder(), "8/8/8/8/8/8/8/8  b - -  ");
+  EXPECT_EQ(reader.next(), "");
+  TokenReader bare("setboard   ");
+  bare.next();
+  EXPECT_EQ(bare.remainder(), "");
+}
+
+TEST(EqualsIgnoringCase, FoldsAsciiLettersOnly) {
+  EXPECT_TRUE(equalsIgnoringCase("useInternalOpeningBook", "USEINTERNALOPENINGBOOK"));
+  EXPECT_TRUE(equalsIgnoringCase("FaLsE", "false"));
+  EXPECT_TRUE(equalsIgnoringCase("", ""));
+  EXPECT_FALSE(equalsIgnoringCase("false", "fals"));
+  EXPECT_FALSE(equalsIgnoringCase("fals", "false"));
+  EXPECT_FALSE(equalsIgnoringCase("[", "{"));  // 0x5B and 0x7B differ by 32 but are not letters
+  EXPECT_FALSE(equalsIgnoringCase("false\r", "false"));
+}
+
+class CommandsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    bookEnabled = false;
+    testing::internal::CaptureStdout();
+    engine = std::make_unique<Engine>();
+    testing::internal::GetCapturedStdout();
+  }
+  void TearDown() override { bookEnabled = false; }
+
+  // Runs the lines and returns what they printed.
+  std::string run(std::initializer_list<std::string_view> lines) {
+    testing::internal::CaptureStdout();
+    for (const auto line : lines) runCommand(*engine, line);
+    return testing::internal::GetCapturedStdout();
+  }
+
+  std::unique_ptr<Engine> engine;
+};
+
+TEST_F(CommandsTest, SetOptionSwitchesTheBook) {
+  run({"uci"});
+  const struct {
+    bool before;
+    const char* line;
+    bool after;
+  } cases[] = {
+      {false, "setoption name useInternalOpeningBook value true", true},
+      {true, "setoption name useInternalOpeningBook value false", false},
+      {true, "setoption name useInternalOpeningBook value FaLsE", false},
+      {false, "setoption name useinternalopeningbook value true", true},
+      {false, "setoption name useInternalOpeningBook value yes", true},
+      {true, "setoption x useInternalOpeningBook y false", false},
+      {false, "setoption   name   useInternalOpeningBook   value   true  extra", true},
+      {true, "setoption name otherOption value false", true},
+      {false, "setoption name useInternalOpeningBookX value true", false},
+      {true, "setoption name useInternalOpeningBook value", true},
+      {false, "setoption name useInternalOpeningBook", false},
+      {false, "setoption", false},
+      {true, "setoption name useInternalOpeningBook value false\r", true},
+  };
+  for (const auto& c : cases) {
+    bookEnabled = c.before;
+    EXPECT_EQ(run({c.line}), "") << c.line;
+    EXPECT_EQ(bookEnabled, c.after) << c.line;
+  }
+}
+
+TEST_F(CommandsTest, SetOptionIsNoXboardCommand) {
+  bookEnabled = false;
+  EXPECT_EQ(run({"setoption name useInternalOpeningBook value true"}), "");
+  EXPECT_FALSE(bookEnabled);
+}
+
+TEST_F(CommandsTest, OnlyTheFirstTokenQuits) {
+  for (const char* line : {"quit", "quit now", "   quit"}) EXPECT_FALSE(runCommand(*engine, line)) << line;
+  for (const char* line : {"Quit", "quit\r", "quitx", ""}) EXPECT_TRUE(runCommand(*engine, line)) << line;
+  run({"uci"});
+  EXPECT_FALSE(runCommand(*engine, "quit"));
+}
+
+TEST_F(CommandsTest, NulEndsTheLine) {
+  run({"uci"});
+  EXPECT_EQ(run({std::string_view("isready\0junk", 12)}), "readyok\n");
+  EXPECT_EQ(run({std::string_view("\0isready", 8)}), "");
+}
+
+TEST_F(CommandsTest, AnalyzeSwitchesTheBookOffForGood) {
+  bookEnabled = true;
+  run({"setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "analyze"});
+  EXPECT_FALSE(bookEnabled);
+  run({"new", "xboard", "uci", "xboard"});
+  EXPECT_FALSE(bookEnabled);
+}
+
+}  // namespace
+}  // namespace tolvarine

@@ -1,0 +1,214 @@
+#include "engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "book/opening_book.h"
+#include "movegen/move_generator.h"
+
+namespace tolvarine {
+namespace {
+
+class EngineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    bookEnabled = false;
+    testing::internal::CaptureStdout();
+    engine = std::make_unique<Engine>();
+    constructionOutput = testing::internal::GetCapturedStdout();
+  }
+  void TearDown() override { bookEnabled = false; }
+
+  bool boardIs(std::string_view fen) { return engine->board().equals(Board(fen)); }
+
+  // Plays the moves, which must all be accepted, discarding what they print.
+  void play(std::initializer_list<const char*> moves) {
+    testing::internal::CaptureStdout();
+    for (const char* m : moves) EXPECT_TRUE(engine->playUserMove(m)) << m;
+    testing::internal::GetCapturedStdout();
+  }
+
+  std::string quietly(const std::function<void()>& f) {
+    testing::internal::CaptureStdout();
+    f();
+    return testing::internal::GetCapturedStdout();
+  }
+
+  std::unique_ptr<Engine> engine;
+  std::string constructionOutput;
+};
+
+TEST_F(EngineTest, ConstructionAnnouncesXboardModeOnly) {
+  EXPECT_EQ(constructionOutput, "feature done=0\n");
+  EXPECT_EQ(engine->protocol().mode, ProtocolMode::Xboard);
+  EXPECT_FALSE(engine->protocol().force);
+  EXPECT_EQ(engine->timeControl.mode, TimeControlMode::FixedTime);
+  EXPECT_EQ(engine->timeControl.fixedSeconds, 10);
+  EXPECT_TRUE(engine->isInitialPosition());
+}
+
+TEST_F(EngineTest, InitialPositionIgnoresHowItWasReached) {
+  play({"g1f3", "g8f6", "f3g1", "f6g8"});
+  EXPECT_TRUE(engine->isInitialPosition());
+  play({"e2e4"});
+  EXPECT_FALSE(engine->isInitialPosition());
+}
+
+TEST_F(EngineTest, RejectionReportListsCodesInHex) {
+  ASSERT_TRUE(engine->setPosition("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
+  const Board before = engine->board();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(engine->playUserMove("e1e3"));
+  const std::string out = testing::internal::GetCapturedStdout();
+  std::string diagram = quietly([&] { before.printBoard(); });
+  // King e1 (59) to e3 (43); then the five king moves as generated.
+  EXPECT_EQ(out, diagram +
+                     "usermove:60000eeb\n"
+                     "possiblemoves:\n"
+                     "60000efc\n60000efa\n60000ef4\n60000ef3\n60000ef2\n");
+  EXPECT_TRUE(engine->board().equals(before));
+}
+
+TEST_F(EngineTest, UnreadableMoveIsRejectedWithCodeZero) {
+  for (const char* text : {"", "e2", "zz99", "e9e4"}) {
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(engine->playUserMove(text)) << text;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("usermove:0\npossiblemoves:\n"), std::string::npos) << text;
+  }
+  EXPECT_TRUE(engine->isInitialPosition());
+}
+
+TEST_F(EngineTest, PseudoLegalMoveLeavingKingAttackedIsPlayed) {
+  ASSERT_TRUE(engine->setPosition("4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1"));
+  play({"e2d3"});
+  EXPECT_TRUE(boardIs("4k3/4r3/8/8/8/3B4/8/4K3 b - - 0 1"));
+}
+
+TEST_F(EngineTest, PositionWithPawnOnBackRankIsRefused) {
+  for (const char* fen : {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",
+                          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNp w KQkq - 0 1"}) {
+    EXPECT_FALSE(engine->setPosition(fen)) << fen;
+    EXPECT_TRUE(engine->isInitialPosition()) << fen;
+  }
+  EXPECT_TRUE(engine->setPosition("4k3/P7/8/8/8/8/p7/4K3 w - - 0 1"));
+}
+
+TEST_F(EngineTest, NoLegalMovePlaysNothing) {
+  const struct {
+    const char* fen;
+    const char* result;
+  } cases[] = {
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "1-0 {White mates}"},
+      {"8/8/8/8/8/1k6/1q6/K7 w - - 0 1", "0-1 {Black mates}"},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Stalemate}"},
+      {"8/8/8/8/8/1k6/2q5/K7 w - - 0 1", "1/2-1/2 {Stalemate}"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(engine->setPosition(c.fen));
+    const std::string out = quietly([&] { EXPECT_FALSE(engine->playEngineMove(0.0f)) << c.fen; });
+    EXPECT_NE(out.find("**tolvarine mated**\n"), std::string::npos) << c.fen;
+    EXPECT_TRUE(boardIs(c.fen)) << c.fen;
+    EXPECT_EQ(engine->resultLine(), c.result) << c.fen;
+  }
+}
+
+TEST_F(EngineTest, EngineMoveTextFollowsTheProtocol) {
+  // The promotion is the only sensible move; under UCI it must read a7a8q.
+  const char* fen = "8/P7/8/8/8/8/8/4K2k w - - 0 1";
+  ASSERT_TRUE(engine->setPosition(fen));
+  std::optional<std::string> text;
+  quietly([&] { text = engine->playEngineMove(0.0f); });
+  EXPECT_EQ(text, "a7-a8q");
+  EXPECT_TRUE(boardIs("Q7/8/8/8/8/8/8/4K2k b - - 0 1"));
+
+  ASSERT_TRUE(engine->setPosition(fen));
+  quietly([&] { engine->protocol().enterUciMode(); });
+  quietly([&] { text = engine->playEngineMove(0.0f); });
+  EXPECT_EQ(text, "a7a8q");
+}
+
+TEST_F(EngineTest, PostSwitchesThinkingLines) {
+  ASSERT_TRUE(engine->setPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
+  engine->setPost(false);
+  const std::string quiet = quietly([&] { engine->playEngineMove(0.0f); });
+  EXPECT_EQ(quiet.rfind("Analysed:", 0), 0u) << quiet;
+  ASSERT_TRUE(engine->setPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
+  engine->setPost(true);
+  const std::string loud = quietly([&] { engine->playEngineMove(0.0f); });
+  EXPECT_EQ(loud.rfind("1 ", 0), 0u) << loud;
+}
+
+TEST_F(EngineTest, ShowMovesListsOnlyLegalMoves) {
+  const std::string initial = quietly([&] { engine->showMoves(); });
+  EXPECT_EQ(initial.rfind("Legal moves:\n", 0), 0u);
+  EXPECT_EQ(std::count(initial.begin(), initial.end(), '\n'), 21);
+  // In check from the rook on e8: the king steps aside or the bishop blocks.
+  ASSERT_TRUE(engine->setPosition("4r1k1/8/8/8/8/8/3B4/4K3 w - - 0 1"));
+  const Board before = engine->board();
+  EXPECT_EQ(quietly([&] { engine->showMoves(); }),
+            "Legal moves:\ne1-d1\ne1-f1\ne1-f2\nd2-e3\n");
+  EXPECT_TRUE(engine->board().equals(before));
+  EXPECT_EQ(engine->board().ep_history, before.ep_history);
+}
+
+// The book is consulted and told moves only while its board is the game's.
+class EngineBookTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    bookEnabled = true;
+  }
+};
+
+TEST_F(EngineBookTest, UserMovesReachTheBookFromTheInitialPosition) {
+  play({"e2e4", "e7e5"});
+  EXPECT_EQ(engine->book().plies(), 2);
+  EXPECT_TRUE(engine->bookInStep());
+}
+
+TEST_F(EngineBookTest, SetUpPositionKeepsTheBookOutUntilReset) {
+  play({"e2e4"});
+  ASSERT_TRUE(engine->setPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
+  EXPECT_FALSE(engine->bookInStep());
+  play({"e2e3"});
+  EXPECT_EQ(engine->book().plies(), 1);  // the earlier record stays, nothing is added
+
+  // White to move on the book's board, so a blind lookup would offer a first move.
+  std::optional<std::string> text;
+  quietly([&] { text = engine->playEngineMove(0.0f); });
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(engine->book().plies(), 1);
+  EXPECT_TRUE(engine->board().isPlayable());
+
+  engine->resetBook();
+  ASSERT_TRUE(engine->setPosition(kInitialPosition));
+  EXPECT_TRUE(engine->bookInStep());
+  play({"d2d4"});
+  EXPECT_EQ(engine->book().plies(), 1);
+  EXPECT_TRUE(engine->bookInStep());
+}
+
+TEST_F(EngineBookTest, BookMoveFromTheInitialPositionIsRecorded) {
+  const std::string out = quietly([&] { engine->playEngineMove(0.0f); });
+  EXPECT_EQ(out, "");  // xboard mode: a book move prints nothing
+  EXPECT_EQ(engine->book().plies(), 1);
+  EXPECT_TRUE(engine->bookInStep());
+  EXPECT_FALSE(engine->board().whiteToMove());
+}
+
+TEST_F(EngineBookTest, SearchedMovesAreRecordedToo) {
+  // 1. a3 h6 is in no book line: the engine searches, and the record follows.
+  play({"a2a3", "h7h6"});
+  quietly([&] { engine->playEngineMove(0.0f); });
+  EXPECT_EQ(engine->book().plies(), 3);
+  EXPECT_TRUE(engine->bookInStep());
+}
+
+}  // namespace
+}  // namespace tolvarine

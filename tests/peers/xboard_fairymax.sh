@@ -1,0 +1,24 @@
+#!/bin/sh
+# Usage: xboard_fairymax.sh ENGINE
+# xboard, headless, plays one whole game between the engine (xboard protocol,
+# with its opening book) and fairymax. Fails on an illegal move, an engine that
+# dies, or a game that ends any other way than by a result on the board or
+# xboard's adjudication after the given number of moves.
+set -u
+engine=$(readlink -f "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+[ -n "${KEEP_PEER_LOGS:-}" ] || trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+start=$(date +%s)
+timeout 900 xvfb-run -a /usr/games/xboard \
+  -fcp "$engine -book" -fd "$(dirname "$engine")" \
+  -scp "$here/fairymax.sh" -sd "$work" \
+  -mg 1 -tc 1 -inc 1 -adjudicateDrawMoves 40 \
+  -debug -nameOfDebugFile xb.debug -saveGameFile xb.pgn -popupExitMessage false \
+  > xboard.out 2>&1
+status=$?
+echo "xboard ended with status $status after $(( $(date +%s) - start )) s"
+
+exec sh "$here/check_game.sh" "$status" xb.debug xb.pgn 40
