@@ -1,0 +1,93 @@
+#include "book/opening_book.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+#include "book/book_lines.h"
+#include "engine/protocol.h"
+#include "notation/can_move_parser.h"
+#include "notation/san_move_parser.h"
+
+namespace tolvarine {
+
+OpeningBook::OpeningBook(const Protocol* protocol)
+    : sanParser(std::make_unique<SANMoveParser>()),
+      bookBoard(std::make_unique<Board>(kInitialPosition)),
+      protocol(protocol) {
+  matches.reserve(kWhiteLineCount);
+}
+
+OpeningBook::~OpeningBook() = default;
+
+bool OpeningBook::findBookMove() {
+  if (pliesRecorded >= BOOK_PLY_LIMIT) return false;
+  matches.clear();
+
+  const bool white = bookBoard->whiteToMove();
+  const char* const* lines = white ? whiteLines : blackLines;
+  const int lineCount = white ? kWhiteLineCount : kBlackLineCount;
+
+  int chosen = 0;
+  if (white && history.empty()) {
+    chosen = std::rand() % lineCount;
+  } else {
+    for (int i = 0; i < lineCount; ++i) {
+      if (lineContinuesGame(lines[i], history)) matches.push_back(i);
+    }
+    if (matches.empty()) {
+      if (white) std::cout << "--------------------\n";
+      return false;
+    }
+    chosen = matches[std::rand() % static_cast<int>(matches.size())];
+  }
+
+  const std::string_view line = lines[chosen];
+  if (protocol != nullptr) protocol->showBookLine(line);
+
+  const std::size_t start = history.empty() ? 0 : history.size() + 1;
+  const std::size_t end = line.find(' ', start);
+  nextMove = std::string(line.substr(start, end == std::string_view::npos ? end : end - start));
+  return !nextMove.empty();
+}
+
+Move OpeningBook::bookMove() { return sanParser->parse(nextMove, *bookBoard); }
+
+void OpeningBook::recordMove(Move move) {
+  const std::string text = sanParser->toString(move, *bookBoard);
+  if (!history.empty()) history += ' ';
+  history += text;
+  bookBoard->doMove(move);
+  ++pliesRecorded;
+}
+
+void OpeningBook::reset() {
+  // A fresh board rather than setPositionWithString: that keeps the old
+  // double-push stack, whose top may still name the last game's pawn push.
+  bookBoard = std::make_unique<Board>(kInitialPosition);
+  history.clear();
+  nextMove.clear();
+  pliesRecorded = 0;
+}
+
+std::string uciTextOfBookLine(std::string_view sanLine) {
+  // Building a generator costs more than the whole conversion: keep one.
+  static SANMoveParser parser;
+  Board board(kInitialPosition);
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < sanLine.size()) {
+    const std::size_t end = std::min(sanLine.find(' ', pos), sanLine.size());
+    if (end > pos) {
+      const Move move = parser.parse(sanLine.substr(pos, end - pos), board);
+      if (move == kNoMove) break;
+      out += uciMoveText(move);
+      out += ' ';
+      board.doMove(move);
+    }
+    pos = end + 1;
+  }
+  return out;
+}
+
+}  // namespace tolvarine
