@@ -43,7 +43,10 @@ bool OpeningBook::findBookMove() {
   }
 
   const std::string_view line = lines[chosen];
-  if (protocol != nullptr) protocol->showBookLine(line);
+  // UCI clients read pv moves only in their own notation.
+  if (protocol != nullptr && protocol->mode == ProtocolMode::Uci) {
+    protocol->showBookLine(uciTextOfBookLine(line, *sanParser));
+  }
 
   const std::size_t start = history.empty() ? 0 : history.size() + 1;
   const std::size_t end = line.find(' ', start);
@@ -70,9 +73,7 @@ void OpeningBook::reset() {
   pliesRecorded = 0;
 }
 
-std::string uciTextOfBookLine(std::string_view sanLine) {
-  // Building a generator costs more than the whole conversion: keep one.
-  static SANMoveParser parser;
+std::string uciTextOfBookLine(std::string_view sanLine, SANMoveParser& parser) {
   Board board(kInitialPosition);
   std::string out;
   std::size_t pos = 0;

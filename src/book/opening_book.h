@@ -45,6 +45,6 @@ class OpeningBook {
 // A book line (SAN moves from the initial position, each followed by a space
 // or the last one by the end) written in UCI notation, each move followed by
 // one space; reading stops at the first move that is not legal.
-std::string uciTextOfBookLine(std::string_view sanLine);
+std::string uciTextOfBookLine(std::string_view sanLine, SANMoveParser& parser);
 
 }  // namespace tolvarine

@@ -25,9 +25,9 @@ void Protocol::enterUciMode() {
                "uciok\n";
 }
 
-void Protocol::showBookLine(std::string_view sanLine) const {
+void Protocol::showBookLine(std::string_view line) const {
   if (mode != ProtocolMode::Uci) return;
-  std::cout << "info pv " + uciTextOfBookLine(sanLine) + "\n";
+  std::cout << "info pv " + std::string(line) + "\n";
 }
 
 }  // namespace tolvarine

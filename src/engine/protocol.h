@@ -21,8 +21,9 @@ class Protocol {
 
   void enterXboardMode();
   void enterUciMode();
-  // Under UCI prints "info pv " and the line in UCI notation; nothing in xboard mode.
-  void showBookLine(std::string_view sanLine) const;
+  // Under UCI prints "info pv " and the chosen book line, which the book has
+  // written in UCI notation; nothing in xboard mode.
+  void showBookLine(std::string_view line) const;
 
   Engine* engine;
   ProtocolMode mode = ProtocolMode::Xboard;

@@ -6,11 +6,16 @@ namespace {
 
 char pieceLetter(int piece) {
   switch (piece) {
-    case kWhiteKnight: case kBlackKnight: return 'N';
-    case kWhiteBishop: case kBlackBishop: return 'B';
-    case kWhiteRook: case kBlackRook: return 'R';
-    case kWhiteQueen: case kBlackQueen: return 'Q';
-    case kWhiteKing: case kBlackKing: return 'K';
+    case kWhiteKnight:
+    case kBlackKnight: return 'N';
+    case kWhiteBishop:
+    case kBlackBishop: return 'B';
+    case kWhiteRook:
+    case kBlackRook: return 'R';
+    case kWhiteQueen:
+    case kBlackQueen: return 'Q';
+    case kWhiteKing:
+    case kBlackKing: return 'K';
     default: return 0;
   }
 }
@@ -98,8 +103,8 @@ std::string SANMoveParser::toString(Move move, Board& board) {
 }
 
 Move SANMoveParser::parse(std::string_view text, const Board& board) {
-  while (!text.empty() && (text.back() == '+' || text.back() == '#' || text.back() == '!' ||
-                           text.back() == '?')) {
+  while (!text.empty() &&
+         (text.back() == '+' || text.back() == '#' || text.back() == '!' || text.back() == '?')) {
     text.remove_suffix(1);
   }
   if (text.empty()) return kNoMove;
@@ -131,8 +136,8 @@ Move SANMoveParser::parse(std::string_view text, const Board& board) {
 
   const int whitePiece = whitePieceOfLetter(text[0]);
   const bool pawn = whitePiece == 0;
-  const int piece = pawn ? (white ? kWhitePawn : kBlackPawn)
-                         : (white ? whitePiece : whitePiece + 6);
+  const int piece =
+      pawn ? (white ? kWhitePawn : kBlackPawn) : (white ? whitePiece : whitePiece + 6);
   const std::string_view body = pawn ? text : text.substr(1);
 
   // The target is the last file-rank pair; a promotion letter may follow it.
@@ -166,9 +171,12 @@ Move SANMoveParser::parse(std::string_view text, const Board& board) {
     if (hint.size() > 1 || (hint.size() == 1 && !isFile(hint[0]))) return kNoMove;
     wantFile = hint.empty() ? body[targetAt] : hint[0];
   } else if (hint.size() == 1) {
-    if (isFile(hint[0])) wantFile = hint[0];
-    else if (isRank(hint[0])) wantRank = hint[0];
-    else return kNoMove;
+    if (isFile(hint[0]))
+      wantFile = hint[0];
+    else if (isRank(hint[0]))
+      wantRank = hint[0];
+    else
+      return kNoMove;
   } else if (hint.size() == 2) {
     if (!isFile(hint[0]) || !isRank(hint[1])) return kNoMove;
     wantFile = hint[0];

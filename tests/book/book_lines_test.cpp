@@ -53,8 +53,9 @@ TEST(BookLines, FormAndOrder) {
       EXPECT_NE(line[0], ' ') << line;
       EXPECT_EQ(line.find("  "), std::string::npos) << line;
       for (const char c : line) {
-        const bool allowed = c == ' ' || c == '+' || c == '-' || c == 'x' || (c >= '1' && c <= '8') ||
-                             (c >= 'a' && c <= 'h') || std::strchr("BKNOQR", c) != nullptr;
+        const bool allowed = c == ' ' || c == '+' || c == '-' || c == 'x' ||
+                             (c >= '1' && c <= '8') || (c >= 'a' && c <= 'h') ||
+                             std::strchr("BKNOQR", c) != nullptr;
         EXPECT_TRUE(allowed) << "'" << c << "' in " << line;
       }
       if (i > 0) {

@@ -70,7 +70,7 @@ TEST_F(OpeningBookTest, FirstWhiteMoveIsDrawnFromAllLines) {
     const std::string_view line = whiteLines[draw % kWhiteLineCount];
     startCapture();
     ASSERT_TRUE(book->findBookMove());
-    EXPECT_EQ(captured(), "info pv " + uciTextOfBookLine(line) + "\n") << seed;
+    EXPECT_EQ(captured(), "info pv " + uciTextOfBookLine(line, san) + "\n") << seed;
     EXPECT_EQ(book->bookMove(), san.parse(movesOf(line)[0], book->board()));
     std::srand(seed);
     std::rand();
@@ -96,7 +96,7 @@ TEST_F(OpeningBookTest, BlackAnswerComesFromTheLinesThatStartWithTheGame) {
     const std::string_view line = blackLines[candidates[draw % candidates.size()]];
     startCapture();
     ASSERT_TRUE(book->findBookMove());
-    EXPECT_EQ(captured(), "info pv " + uciTextOfBookLine(line) + "\n");
+    EXPECT_EQ(captured(), "info pv " + uciTextOfBookLine(line, san) + "\n");
     EXPECT_EQ(book->bookMove(), san.parse(movesOf(line)[1], book->board()));
   }
 }
@@ -148,7 +148,8 @@ TEST_F(OpeningBookTest, OutOfBookPrintsHyphensOnlyWithWhiteToMove) {
 // "O-O-O", and no reachable game has both playable there, so the rule is
 // checked on the predicate the lookup uses.
 TEST(LineContinuesGame, MatchesWholeMovesOnly) {
-  const std::string_view line = "d4 d5 c4 e5 dxe5 dxc4 Qxd8+ Kxd8 Nc3 Nc6 Bg5+ Be7 O-O-O+ Bd7 Bf4 a6 ";
+  const std::string_view line =
+      "d4 d5 c4 e5 dxe5 dxc4 Qxd8+ Kxd8 Nc3 Nc6 Bg5+ Be7 O-O-O+ Bd7 Bf4 a6 ";
   EXPECT_TRUE(lineContinuesGame(line, "d4 d5 c4 e5 dxe5 dxc4 Qxd8+ Kxd8 Nc3 Nc6 Bg5+ Be7 O-O-O+"));
   EXPECT_FALSE(lineContinuesGame(line, "d4 d5 c4 e5 dxe5 dxc4 Qxd8+ Kxd8 Nc3 Nc6 Bg5+ Be7 O-O"));
   EXPECT_FALSE(lineContinuesGame(line, "d4 d5 c4 e5 dxe5 dxc4 Qxd8+ Kxd8 Nc3 Nc6 Bg5+ Be7 O-O-O"));
@@ -176,13 +177,14 @@ TEST_F(OpeningBookTest, HistoryGrowsWithoutBoundAndResetStartsAgain) {
 }
 
 TEST(UciTextOfBookLine, WritesEachMoveInCoordinatesWithASpace) {
-  EXPECT_EQ(uciTextOfBookLine("e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7 "),
+  SANMoveParser san;
+  EXPECT_EQ(uciTextOfBookLine("e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7 ", san),
             "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 ");
-  EXPECT_EQ(uciTextOfBookLine("d4 d5 c4 e5 dxe5 dxc4 Qxd8+ Kxd8 Nc3 Nc6 Bg5+ Be7 O-O-O+"),
+  EXPECT_EQ(uciTextOfBookLine("d4 d5 c4 e5 dxe5 dxc4 Qxd8+ Kxd8 Nc3 Nc6 Bg5+ Be7 O-O-O+", san),
             "d2d4 d7d5 c2c4 e7e5 d4e5 d5c4 d1d8 e8d8 b1c3 b8c6 c1g5 f8e7 e1c1 ");
   // Reading stops at the first text that names no legal move.
-  EXPECT_EQ(uciTextOfBookLine("e4 e5 Ke3 Nf6 "), "e2e4 e7e5 ");
-  EXPECT_EQ(uciTextOfBookLine(""), "");
+  EXPECT_EQ(uciTextOfBookLine("e4 e5 Ke3 Nf6 ", san), "e2e4 e7e5 ");
+  EXPECT_EQ(uciTextOfBookLine("", san), "");
 }
 
 // Two fresh processes given the same commands draw the same lines, and the
@@ -211,9 +213,11 @@ TEST(OpeningBookProcess, FreshProcessesMakeTheSameChoices) {
   std::srand(1);
   for (int i = 0; i < 3845; ++i) std::rand();
   const std::string line = whiteLines[std::rand() % kWhiteLineCount];
-  const std::string pv = uciTextOfBookLine(line);
+  SANMoveParser san;
+  const std::string pv = uciTextOfBookLine(line, san);
   EXPECT_EQ(first.substr(0, first.find('\n') + 1), "info pv " + pv + "\n");
-  EXPECT_NE(first.find("bestmove " + pv.substr(0, pv.find(' ')) + "\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("bestmove " + pv.substr(0, pv.find(' ')) + "\n"), std::string::npos)
+      << first;
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ struct Case {
   const char* from;
   const char* to;
   int promoted;
-  const char* written;                  // toString
-  std::vector<const char*> readings;    // texts parse must read as this move
+  const char* written;                // toString
+  std::vector<const char*> readings;  // texts parse must read as this move
 };
 
 // Each case: the move's text as toString writes it, and the texts, standard
@@ -82,7 +82,8 @@ TEST_F(SANMoveParserTest, WritesAndReadsTheBookForms) {
       {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", 0, "exd5", {"exd5", "ed5"}},
       {"4k3/8/8/1p6/8/8/8/4KB2 w - - 0 1", "f1", "b5", 0, "Bxb5+", {"Bxb5+", "Bxb5", "Bb5"}},
       {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7", "e8", kWhiteQueen, "e8Q", {"e8Q", "e8=Q", "e8Q+"}},
-      {"3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7", "d8", kWhiteQueen, "exd8Q", {"exd8Q", "exd8=Q", "exd8Q+"}},
+      {"3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7", "d8", kWhiteQueen, "exd8Q", {"exd8Q", "exd8Q+"}},
+      {"3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7", "d8", kWhiteQueen, "exd8Q", {"exd8=Q"}},
       {"3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7", "d8", kWhiteKnight, "exd8N", {"exd8N", "exd8=N"}},
       {"7k/8/8/8/8/8/K3p3/8 b - - 0 1", "e2", "e1", kBlackRook, "e1R", {"e1R", "e1=R"}},
       // The rook lands on f1 and checks the king on f8.
@@ -142,8 +143,8 @@ TEST_F(SANMoveParserTest, CastlingCarriesOnlyTheRightsStillHeld) {
 
 TEST_F(SANMoveParserTest, TextsNamingNoSingleLegalMoveGiveZero) {
   Board initial(kInitialPosition);
-  for (const char* text : {"", "+", "e5", "Nd4", "Qh5", "Ke2", "O-O", "O-O-O", "Ng1f3x", "Kg1", "e4Q",
-                           "Nf3Q", "z9", "exd5"}) {
+  for (const char* text : {"", "+", "e5", "Nd4", "Qh5", "Ke2", "O-O", "O-O-O", "Ng1f3x", "Kg1",
+                           "e4Q", "Nf3Q", "z9", "exd5"}) {
     EXPECT_EQ(san.parse(text, initial), kNoMove) << text;
   }
   // A pawn reaching the last rank must name its piece.

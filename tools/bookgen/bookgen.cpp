@@ -86,7 +86,10 @@ class Engine {
     if (pid_ == 0) {
       dup2(toChild[0], 0);
       dup2(fromChild[1], 1);
-      close(toChild[0]); close(toChild[1]); close(fromChild[0]); close(fromChild[1]);
+      close(toChild[0]);
+      close(toChild[1]);
+      close(fromChild[0]);
+      close(fromChild[1]);
       execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -164,7 +167,8 @@ class Engine {
     int value = 0;
     words >> kind >> value;
     if (kind == "cp") return value;
-    if (kind == "mate") return value > 0 ? kMateScore : -kMateScore;  // mate 0: side to move is mated
+    if (kind == "mate")
+      return value > 0 ? kMateScore : -kMateScore;  // mate 0: side to move is mated
     return std::nullopt;
   }
 
@@ -208,8 +212,9 @@ class Engine {
 
 // Runs `work(engine, i)` for i in [0, count) on `jobs` engines side by side.
 template <typename Work>
-void runParallel(const Options& options, int count, std::string* engineName, Work work) {
-  std::atomic<int> next{0};
+void runParallel(const Options& options, const char* what, int count, std::string* engineName,
+                 Work work) {
+  std::atomic<int> next{0}, finished{0};
   std::mutex nameLock;
   std::vector<std::thread> threads;
   for (int t = 0; t < options.jobs; ++t) {
@@ -219,7 +224,13 @@ void runParallel(const Options& options, int count, std::string* engineName, Wor
         const std::lock_guard<std::mutex> lock(nameLock);
         *engineName = engine.name();
       }
-      for (int i = next++; i < count; i = next++) work(engine, i);
+      for (int i = next++; i < count; i = next++) {
+        work(engine, i);
+        if (const int done = ++finished; done % 250 == 0 || done == count) {
+          const std::lock_guard<std::mutex> lock(nameLock);
+          std::cerr << "bookgen: " << what << " " << done << "/" << count << "\n";
+        }
+      }
     });
   }
   for (auto& t : threads) t.join();
@@ -242,7 +253,8 @@ std::vector<std::string> splitTabs(const std::string& line) {
   std::size_t start = 0;
   while (true) {
     const std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    fields.push_back(
+        line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
     if (tab == std::string::npos) break;
     start = tab + 1;
   }
@@ -256,12 +268,15 @@ std::vector<std::string> sanTokens(const std::string& pgn) {
   std::string word;
   while (words >> word) {
     std::size_t skip = 0;
-    while (skip < word.size() && (std::isdigit(static_cast<unsigned char>(word[skip])) || word[skip] == '.')) {
+    while (skip < word.size() &&
+           (std::isdigit(static_cast<unsigned char>(word[skip])) || word[skip] == '.')) {
       ++skip;
     }
-    if (skip > 0 && skip < word.size() && word[skip - 1] != '.') skip = 0;  // "0-0" style, not a number
+    if (skip > 0 && skip < word.size() && word[skip - 1] != '.')
+      skip = 0;  // "0-0" style, not a number
     word = word.substr(skip);
-    if (word.empty() || word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*") continue;
+    if (word.empty() || word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*")
+      continue;
     tokens.push_back(word);
   }
   return tokens;
@@ -303,14 +318,16 @@ std::vector<Opening> readOpenings(const Options& options, const MoveGenerator& g
         if (static_cast<int>(o.moves.size()) == kLinePlies) break;
         const Move m = reader.parse(tokens[i], board);
         if (m == kNoMove) {
-          o.dropReason = "ply " + std::to_string(i + 1) + " \"" + tokens[i] + "\" names no legal move";
+          o.dropReason =
+              "ply " + std::to_string(i + 1) + " \"" + tokens[i] + "\" names no legal move";
           break;
         }
         std::string expected = tokens[i];
         std::replace(expected.begin(), expected.end(), '#', '+');
         const std::string written = standardSan(generator, board, m);
         if (written != expected) {
-          o.dropReason = "ply " + std::to_string(i + 1) + " \"" + tokens[i] + "\" reads as " + written;
+          o.dropReason =
+              "ply " + std::to_string(i + 1) + " \"" + tokens[i] + "\" reads as " + written;
           break;
         }
         o.moves.push_back(m);
@@ -329,8 +346,8 @@ std::vector<Opening> readOpenings(const Options& options, const MoveGenerator& g
 
 struct Group {
   std::string label;
-  double targetShare = 0;           // percent of the table
-  std::vector<int> candidates;      // indices into the distinct lines, best first
+  double targetShare = 0;       // percent of the table
+  std::vector<int> candidates;  // indices into the distinct lines, best first
   int copies = 0, kept = 0;
 };
 
@@ -421,17 +438,26 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (arg == "--openings") options.openings = value();
-    else if (arg == "--out") options.out = value();
-    else if (arg == "--stockfish") options.stockfish = value();
-    else if (arg == "--dump") options.dump = value();
-    else if (arg == "--depth") options.depth = std::stoi(value());
-    else if (arg == "--jobs") options.jobs = std::max(1, std::stoi(value()));
-    else if (arg == "--hash") options.hash = std::stoi(value());
-    else if (arg == "--limit") options.limit = std::stoi(value());
+    if (arg == "--openings")
+      options.openings = value();
+    else if (arg == "--out")
+      options.out = value();
+    else if (arg == "--stockfish")
+      options.stockfish = value();
+    else if (arg == "--dump")
+      options.dump = value();
+    else if (arg == "--depth")
+      options.depth = std::stoi(value());
+    else if (arg == "--jobs")
+      options.jobs = std::max(1, std::stoi(value()));
+    else if (arg == "--hash")
+      options.hash = std::stoi(value());
+    else if (arg == "--limit")
+      options.limit = std::stoi(value());
     else {
-      std::cerr << "usage: bookgen [--openings DIR] [--out FILE] [--depth N] [--jobs N] [--hash MB]\n"
-                   "               [--stockfish PATH] [--limit N] [--dump FILE]\n";
+      std::cerr
+          << "usage: bookgen [--openings DIR] [--out FILE] [--depth N] [--jobs N] [--hash MB]\n"
+             "               [--stockfish PATH] [--limit N] [--dump FILE]\n";
       return 2;
     }
   }
@@ -447,8 +473,8 @@ int main(int argc, char** argv) {
 
   std::string report;
   auto say = [&](const std::string& line) { report += line + "\n"; };
-  say("openings read: " + std::to_string(openings.size()) + " rows from " + std::to_string(fileCount) +
-      " files in " + options.openings);
+  say("openings read: " + std::to_string(openings.size()) + " rows from " +
+      std::to_string(fileCount) + " files in " + options.openings);
 
   int replayDrops = 0;
   for (const auto& o : openings) replayDrops += !o.dropReason.empty();
@@ -473,32 +499,34 @@ int main(int argc, char** argv) {
   std::string engineName = "stockfish";
   std::vector<std::vector<Move>> extended(jobMoves.size());
   std::vector<std::string> jobFailure(jobMoves.size());
-  runParallel(options, static_cast<int>(jobMoves.size()), &engineName, [&](Engine& engine, int j) {
-    std::vector<Move> moves = jobMoves[j];
-    Board board(kInitialPosition);
-    for (const Move m : moves) board.doMove(m);
-    engine.newGame();
-    while (static_cast<int>(moves.size()) < kLinePlies) {
-      const Engine::Result r = engine.search(uciText(moves), options.depth);
-      if (r.best == "(none)") {
-        jobFailure[j] = "game over after " + std::to_string(moves.size()) + " plies";
-        return;
-      }
-      MoveList list;
-      generator.generateMoves(board, list);
-      Move found = kNoMove;
-      for (const Move m : list) {
-        if (uciMoveText(m) == r.best && isLegalMove(generator, board, m)) found = m;
-      }
-      if (found == kNoMove) {
-        jobFailure[j] = "stockfish's move " + r.best + " is not a legal move of our generator";
-        return;
-      }
-      moves.push_back(found);
-      board.doMove(found);
-    }
-    extended[j] = moves;
-  });
+  runParallel(options, "extended", static_cast<int>(jobMoves.size()), &engineName,
+              [&](Engine& engine, int j) {
+                std::vector<Move> moves = jobMoves[j];
+                Board board(kInitialPosition);
+                for (const Move m : moves) board.doMove(m);
+                engine.newGame();
+                while (static_cast<int>(moves.size()) < kLinePlies) {
+                  const Engine::Result r = engine.search(uciText(moves), options.depth);
+                  if (r.best == "(none)") {
+                    jobFailure[j] = "game over after " + std::to_string(moves.size()) + " plies";
+                    return;
+                  }
+                  MoveList list;
+                  generator.generateMoves(board, list);
+                  Move found = kNoMove;
+                  for (const Move m : list) {
+                    if (uciMoveText(m) == r.best && isLegalMove(generator, board, m)) found = m;
+                  }
+                  if (found == kNoMove) {
+                    jobFailure[j] =
+                        "stockfish's move " + r.best + " is not a legal move of our generator";
+                    return;
+                  }
+                  moves.push_back(found);
+                  board.doMove(found);
+                }
+                extended[j] = moves;
+              });
 
   // Distinct 16-ply lines, in order of first appearance.
   struct Line {
@@ -507,7 +535,7 @@ int main(int argc, char** argv) {
     std::string firstMove;
     int sourcePlies = 0;  // most plies any opening of the list gave it
     int rows = 0;
-    int score = 0;        // White's view
+    int score = 0;  // White's view
     std::string formFault;
   };
   std::vector<Line> lines;
@@ -519,7 +547,8 @@ int main(int argc, char** argv) {
     if (j < 0) continue;
     if (!jobFailure[j].empty()) {
       (jobFailure[j].rfind("game over", 0) == 0 ? gameOver : engineMismatch)++;
-      failureNotes.push_back("  " + openings[i].where + " " + openings[i].name + ": " + jobFailure[j]);
+      failureNotes.push_back("  " + openings[i].where + " " + openings[i].name + ": " +
+                             jobFailure[j]);
       continue;
     }
     if (openings[i].sourcePlies < kLinePlies) {
@@ -571,15 +600,17 @@ int main(int argc, char** argv) {
     ++fullLength;
     if (openings[i].listPlies > kLinePlies) ++cutRows;
   }
-  say("cut to 16 plies: " + std::to_string(cutRows) + "; exactly 16 plies: " +
-      std::to_string(fullLength - cutRows) + "; extended with stockfish: " +
-      std::to_string(extendedRows) + " rows, " + std::to_string(addedPlies) + " plies added");
+  say("cut to 16 plies: " + std::to_string(cutRows) +
+      "; exactly 16 plies: " + std::to_string(fullLength - cutRows) +
+      "; extended with stockfish: " + std::to_string(extendedRows) + " rows, " +
+      std::to_string(addedPlies) + " plies added");
 
   // Scores: each distinct line on its own, after ucinewgame.
-  runParallel(options, static_cast<int>(lines.size()), &engineName, [&](Engine& engine, int i) {
-    engine.newGame();
-    lines[i].score = engine.search(uciText(lines[i].moves), options.depth).score;
-  });
+  runParallel(options, "scored", static_cast<int>(lines.size()), &engineName,
+              [&](Engine& engine, int i) {
+                engine.newGame();
+                lines[i].score = engine.search(uciText(lines[i].moves), options.depth).score;
+              });
 
   int formDrops = 0;
   for (const auto& line : lines) formDrops += !line.formFault.empty();
@@ -611,11 +642,17 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 4; ++k) {
       if (line.firstMove == labels[k]) g = k;
     }
-    if (line.score >= kSoundnessFloor) tables[0].groups[g].candidates.push_back(i); else ++unsound[0];
-    if (-line.score >= kSoundnessFloor) tables[1].groups[g].candidates.push_back(i); else ++unsound[1];
+    if (line.score >= kSoundnessFloor)
+      tables[0].groups[g].candidates.push_back(i);
+    else
+      ++unsound[0];
+    if (-line.score >= kSoundnessFloor)
+      tables[1].groups[g].candidates.push_back(i);
+    else
+      ++unsound[1];
   }
-  say("rejected as unsound (below -50 cp at depth " + std::to_string(options.depth) +
-      "): " + std::to_string(unsound[0]) + " for White, " + std::to_string(unsound[1]) + " for Black");
+  say("rejected as unsound (below -50 cp at depth " + std::to_string(options.depth) + "): " +
+      std::to_string(unsound[0]) + " for White, " + std::to_string(unsound[1]) + " for Black");
 
   bool ok = true;
   std::vector<std::vector<std::string>> rows(2);
@@ -625,7 +662,8 @@ int main(int argc, char** argv) {
     for (Group& group : table.groups) {
       // Within a group the lines with the most named theory stay first, then the soundest.
       std::sort(group.candidates.begin(), group.candidates.end(), [&](int a, int b) {
-        if (lines[a].sourcePlies != lines[b].sourcePlies) return lines[a].sourcePlies > lines[b].sourcePlies;
+        if (lines[a].sourcePlies != lines[b].sourcePlies)
+          return lines[a].sourcePlies > lines[b].sourcePlies;
         if (lines[a].score != lines[b].score) return side * lines[a].score > side * lines[b].score;
         return lines[a].text < lines[b].text;
       });
@@ -634,7 +672,8 @@ int main(int argc, char** argv) {
     int sound = 0, kept = 0;
     for (const Group& group : table.groups) sound += static_cast<int>(group.candidates.size());
     if (!table.solved) {
-      say(table.name + ": no weighting reaches " + std::to_string(table.size) + " lines with the shares");
+      say(table.name + ": no weighting reaches " + std::to_string(table.size) +
+          " lines with the shares");
       ok = false;
       continue;
     }
@@ -649,14 +688,15 @@ int main(int argc, char** argv) {
     }
     std::sort(rows[t].begin(), rows[t].end());
     say(table.name + ": " + std::to_string(rows[t].size()) + " lines; " + std::to_string(sound) +
-        " sound distinct lines, " + std::to_string(kept) + " kept, " + std::to_string(sound - kept) +
-        " left out by the first-move weights");
+        " sound distinct lines, " + std::to_string(kept) + " kept, " +
+        std::to_string(sound - kept) + " left out by the first-move weights");
     say("  first move   distinct  copies   lines   share  (target)");
     for (const Group& group : table.groups) {
       char text[160];
       std::snprintf(text, sizeof text, "  %-10s %10d %7d %7d  %s  (%4.1f %%)", group.label.c_str(),
                     group.kept, group.copies, group.kept * group.copies,
-                    percent(100.0 * group.kept * group.copies / table.size).c_str(), group.targetShare);
+                    percent(100.0 * group.kept * group.copies / table.size).c_str(),
+                    group.targetShare);
       say(text);
     }
     std::string others = "  other first moves:";
@@ -688,15 +728,16 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   char timing[128];
-  std::snprintf(timing, sizeof timing, "%s, depth %d, hash %d MB, %d processes; %.0f s", engineName.c_str(),
-                options.depth, options.hash, options.jobs, seconds);
+  std::snprintf(timing, sizeof timing, "%s, depth %d, hash %d MB, %d processes; %.0f s",
+                engineName.c_str(), options.depth, options.hash, options.jobs, seconds);
   say(timing);
   std::cout << report;
 
   if (!options.dump.empty()) {
     std::ofstream dump(options.dump);
     for (const auto& line : lines) {
-      dump << line.score << '\t' << line.sourcePlies << '\t' << line.rows << '\t' << line.text << '\n';
+      dump << line.score << '\t' << line.sourcePlies << '\t' << line.rows << '\t' << line.text
+           << '\n';
     }
   }
   if (!ok) return 1;
@@ -718,8 +759,8 @@ int main(int argc, char** argv) {
          "#include \"book/book_lines.h\"\n\n"
          "namespace tolvarine {\n";
   for (int t = 0; t < 2; ++t) {
-    out << "\nconst char* const " << tables[t].name << "[" << (t == 0 ? "kWhiteLineCount" : "kBlackLineCount")
-        << "] = {\n";
+    out << "\nconst char* const " << tables[t].name << "["
+        << (t == 0 ? "kWhiteLineCount" : "kBlackLineCount") << "] = {\n";
     for (const auto& row : rows[t]) out << "    " << cppLiteral(row) << ",\n";
     out << "};\n";
   }
