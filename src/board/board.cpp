@@ -105,8 +105,12 @@ void Board::restrictCastlingToPieces() {
 }
 
 // The en passant field names the square a double push has just passed over;
-// when the board agrees, record that push so the capture is generated.
+// when the board agrees, record that push so the capture is generated. The
+// top entry describes the new position either way: on a board that has played
+// moves, a stale double push would offer an en passant capture of an empty
+// square, whose unmaking leaves a pawn that was never there.
 void Board::grantEnPassantFromText(std::string_view fen) {
+  ep_history.back() = 0;
   std::string_view field;
   int index = 0;
   std::size_t pos = 0;
