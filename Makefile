@@ -44,6 +44,9 @@ test: deps-test native m32
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(M32) --output-on-failure -j $(JOBS)
 	tests/compare_builds.sh $(NATIVE)/tolvarine $(M32)/tolvarine
+	tests/hardening/sanitizers.sh build/asan
+	tests/hardening/valgrind.sh $(NATIVE)/tolvarine
+	tests/hardening/fuzz_smoke.sh 20 build/fuzz
 	tests/peers/xboard_fairymax.sh $(NATIVE)/tolvarine
 	tests/peers/xboard_polyglot_uci.sh $(NATIVE)/tolvarine
 

@@ -1,0 +1,85 @@
+// Any byte stream as the engine's standard input, read line by line the way
+// the program reads it, twice: once from start-up (xboard mode, book off) and
+// once from UCI mode with the book on. After the stream the game board must
+// still be a position the engine can play, consistent, and the engine must
+// still answer.
+//
+// Building an Engine builds three move generators, which would cost most of
+// each run; one Engine serves every run instead, put back before each into the
+// state of a fresh process (position, book, protocol, force, thinking switch,
+// clock, book switch, random sequence), so that a crashing input replays alone.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "book/opening_book.h"
+#include "engine/commands.h"
+#include "engine/engine.h"
+#include "fuzz_support.h"
+
+using namespace tolvarine;
+using namespace tolvarine::fuzz;
+
+namespace {
+
+Engine& sharedEngine() {
+  static const auto engine = std::make_unique<Engine>();
+  return *engine;
+}
+
+Engine& freshEngine() {
+  Engine& engine = sharedEngine();
+  bookEnabled = false;
+  engine.protocol().enterXboardMode();
+  engine.setPosition(kInitialPosition);
+  engine.resetBook();
+  engine.setPost(true);
+  engine.timeControl = TimeControl{};
+  std::srand(1);
+  return engine;
+}
+
+void runSession(std::string_view input, bool startInUci) {
+  Engine& engine = freshEngine();
+  bookEnabled = startInUci;
+  if (startInUci) runCommand(engine, "uci");
+
+  std::istringstream in{std::string(input)};
+  std::string line;
+  bool running = true;
+  while (running && std::getline(in, line)) running = runCommand(engine, line);
+  if (!running) return;  // "quit"
+
+  const Board& board = engine.board();
+  requireConsistent(board);
+  require(board.isPlayable(), "the game board holds a pawn on its first or last rank");
+  requireConsistent(engine.book().board());
+  // The engine still serves commands on whatever game the stream left.
+  runCommand(engine, "show");
+  runCommand(engine, "xboard");
+  runCommand(engine, "showmoves");
+  runCommand(engine, "st 0");
+  runCommand(engine, "go");
+  requireConsistent(engine.board());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  silenceStandardOutput();
+  sharedEngine();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  runSession(input, false);
+  runSession(input, true);
+  bookEnabled = false;
+  return 0;
+}
