@@ -44,11 +44,7 @@ bool Engine::bookInStep() const { return book_->board().equals(*board_); }
 bool Engine::isLegalMove(Move move) {
   MoveList list;
   searcher_->moveGenerator->generateMoves(*board_, list);
-  if (!listHolds(list, move)) return false;
-  board_->doMove(move);
-  const bool legal = searcher_->moveGenerator->isLegalAfterMove(*board_);
-  board_->undoMove(move);
-  return legal;
+  return listHolds(list, move) && searcher_->moveGenerator->isLegalMove(*board_, move);
 }
 
 std::optional<std::string> Engine::playEngineMove(float seconds) {
@@ -102,11 +98,9 @@ void Engine::showMoves() {
   MoveList list;
   searcher_->moveGenerator->generateMoves(*board_, list);
   for (const Move m : list) {
-    std::string text = CANMoveParser::text(m, *board_);
-    board_->doMove(m);
-    const bool legal = searcher_->moveGenerator->isLegalAfterMove(*board_);
-    board_->undoMove(m);
-    if (legal) std::cout << text + "\n";
+    if (searcher_->moveGenerator->isLegalMove(*board_, m)) {
+      std::cout << CANMoveParser::text(m, *board_) + "\n";
+    }
   }
 }
 

@@ -37,6 +37,13 @@ class MoveGenerator {
   bool isSquareAttacked(const Board& board, int square, bool byWhite) const;
   // After a move: true when the side that made it does not stand in check.
   bool isLegalAfterMove(const Board& board) const;
+  // Makes `m`, asks isLegalAfterMove and takes it back.
+  bool isLegalMove(Board& board, Move m) const {
+    board.doMove(m);
+    const bool legal = isLegalAfterMove(board);
+    board.undoMove(m);
+    return legal;
+  }
 
   std::uint64_t rankAttacks(int s, const Board& board) const {
     return rank_attacks[s][(board.occupied() >> (s & 0x38)) & 0xff];

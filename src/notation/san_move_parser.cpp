@@ -113,12 +113,7 @@ Move SANMoveParser::parse(std::string_view text, const Board& board) {
   MoveList list;
   generator->generateMoves(board, list);
   Board scratch(board);
-  auto legal = [&](Move m) {
-    scratch.doMove(m);
-    const bool ok = generator->isLegalAfterMove(scratch);
-    scratch.undoMove(m);
-    return ok;
-  };
+  auto legal = [&](Move m) { return generator->isLegalMove(scratch, m); };
 
   if (text[0] == 'O') {
     int to = -1;

@@ -160,10 +160,7 @@ Move Searcher::findBestMove(Board& board, float seconds) {
   sortRootMoves(list);
 
   for (const RootMove& r : list) {
-    board.doMove(r.move);
-    const bool legal = moveGenerator->isLegalAfterMove(board);
-    board.undoMove(r.move);
-    if (legal) return r.move;
+    if (moveGenerator->isLegalMove(board, r.move)) return r.move;
   }
   std::cout << "**tolvarine mated**\n";
   return kNoMove;
@@ -175,12 +172,7 @@ Move Searcher::searchFixedDepth(Board& board) {
   sortRootMoves(list);
   // Only the first element counts, legal or not.
   const Move m = list.empty() ? kNoMove : list.front().move;
-  if (m != kNoMove) {
-    board.doMove(m);
-    const bool legal = moveGenerator->isLegalAfterMove(board);
-    board.undoMove(m);
-    if (legal) return m;
-  }
+  if (m != kNoMove && moveGenerator->isLegalMove(board, m)) return m;
   std::cout << "resign\n";
   return kNoMove;
 }
