@@ -28,4 +28,15 @@ inline int highestSquare(std::uint64_t bits) {
   return bits == 0 ? -1 : 63 ^ __builtin_clzll(bits);
 }
 
+// Index of the lowest set bit of a non-zero board. On 32-bit x86 the 64-bit
+// builtin is a library call, so the halves are scanned separately there.
+inline int lowestSquare(std::uint64_t bits) {
+  if constexpr (sizeof(void*) == 4) {
+    const auto low = static_cast<std::uint32_t>(bits);
+    return low ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<std::uint32_t>(bits >> 32));
+  } else {
+    return __builtin_ctzll(bits);
+  }
+}
+
 }  // namespace tolvarine

@@ -26,7 +26,7 @@ inline void forEachSquare(std::uint64_t bits, F f) {
 template <typename F>
 inline void forEachSquareAnyOrder(std::uint64_t bits, F f) {
   while (bits) {
-    f(__builtin_ctzll(bits));
+    f(lowestSquare(bits));
     bits &= bits - 1;
   }
 }
