@@ -14,8 +14,8 @@ char promotionLetter(int piece) {
   }
 }
 
-}  // namespace
-
+// The castling-right bits that capturing on or moving from a rook corner, or
+// moving the king, takes away, given the rights still held.
 Move cornerAndKingFlags(const Board& board, int piece, int from, int to, bool capture) {
   const std::uint32_t rights = board.flags;
   Move m = 0;
@@ -39,6 +39,8 @@ Move cornerAndKingFlags(const Board& board, int piece, int from, int to, bool ca
   if (from == kSquareA8 && (rights & kBlackQueenside)) setClearsBlackQueenside(m);
   return m;
 }
+
+}  // namespace
 
 Move CANMoveParser::parse(std::string_view text, const Board& board) {
   if (text.size() < 4) return kNoMove;

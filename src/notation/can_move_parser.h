@@ -15,8 +15,4 @@ class CANMoveParser final : public MoveParser {
 // UCI long algebraic notation: e2e4, e7e8q, castling as the king's move e1g1.
 std::string uciMoveText(Move move);
 
-// The castling-right bits that capturing on or moving from a rook corner, or
-// moving the king, takes away, given the rights still held.
-Move cornerAndKingFlags(const Board& board, int piece, int from, int to, bool capture);
-
 }  // namespace tolvarine
