@@ -45,7 +45,7 @@ bool OpeningBook::findBookMove() {
   const std::string_view line = lines[chosen];
   // UCI clients read pv moves only in their own notation.
   if (protocol != nullptr && protocol->mode == ProtocolMode::Uci) {
-    protocol->showBookLine(uciTextOfBookLine(line, *sanParser));
+    protocol->showBookLine(uciTextOfBookLine(line, *sanParser, pliesRecorded));
   }
 
   const std::size_t start = history.empty() ? 0 : history.size() + 1;
@@ -73,17 +73,19 @@ void OpeningBook::reset() {
   pliesRecorded = 0;
 }
 
-std::string uciTextOfBookLine(std::string_view sanLine, SANMoveParser& parser) {
+std::string uciTextOfBookLine(std::string_view sanLine, SANMoveParser& parser, int fromPly) {
   Board board(kInitialPosition);
   std::string out;
   std::size_t pos = 0;
-  while (pos < sanLine.size()) {
+  for (int ply = 0; pos < sanLine.size();) {
     const std::size_t end = std::min(sanLine.find(' ', pos), sanLine.size());
     if (end > pos) {
       const Move move = parser.parse(sanLine.substr(pos, end - pos), board);
       if (move == kNoMove) break;
-      out += uciMoveText(move);
-      out += ' ';
+      if (ply++ >= fromPly) {
+        out += uciMoveText(move);
+        out += ' ';
+      }
       board.doMove(move);
     }
     pos = end + 1;

@@ -43,8 +43,10 @@ class OpeningBook {
 };
 
 // A book line (SAN moves from the initial position, each followed by a space
-// or the last one by the end) written in UCI notation, each move followed by
-// one space; reading stops at the first move that is not legal.
-std::string uciTextOfBookLine(std::string_view sanLine, SANMoveParser& parser);
+// or the last one by the end) written in UCI notation from its ply `fromPly`
+// on, each move followed by one space; reading stops at the first move that
+// is not legal. UCI interfaces replay a pv from the position searched, so the
+// plies already played are left out.
+std::string uciTextOfBookLine(std::string_view sanLine, SANMoveParser& parser, int fromPly = 0);
 
 }  // namespace tolvarine

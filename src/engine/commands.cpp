@@ -45,13 +45,14 @@ void say(const std::string& line) { std::cout << line + "\n"; }
 void takeEngineTurn(Engine& engine) {
   const std::int32_t seconds = engine.timeControl.secondsForMove();
   say("Searching during " + std::to_string(seconds) + " seconds.");
-  const auto text = engine.playEngineMove(static_cast<float>(seconds));
+  const auto text = engine.playEngineMove(static_cast<float>(seconds),
+                                          engine.timeControl.hardLimitSeconds(seconds));
   say(text ? "move " + *text : engine.resultLine());
 }
 
 void announceFeatures() {
   std::cout << "feature setboard=1\n"
-               "feature analyze=1\n"
+               "feature analyze=0\n"
                "feature usermove=1\n"
                "feature time=1\n"
                "feature draw=0\n"
@@ -184,7 +185,8 @@ bool uciCommand(Engine& engine, std::string_view keyword, TokenReader& tokens) {
     position(engine, tokens);
   } else if (keyword == "go") {
     // The budget is fixed; the clock figures a UCI "go" carries are not read.
-    const auto text = engine.playEngineMove(10.0f);
+    // The 10 seconds promised hold on the wall clock too.
+    const auto text = engine.playEngineMove(10.0f, 10.0);
     say("bestmove " + (text ? *text : std::string("0000")));
   } else if (keyword == "quit") {
     return false;

@@ -42,23 +42,22 @@ Engine::~Engine() = default;
 bool Engine::bookInStep() const { return book_->board().equals(*board_); }
 
 bool Engine::isLegalMove(Move move) {
-  MoveList list;
-  searcher_->moveGenerator->generateMoves(*board_, list);
-  return listHolds(list, move) && searcher_->moveGenerator->isLegalMove(*board_, move);
+  return searcher_->moveGenerator->isGeneratedLegalMove(*board_, move);
 }
 
-std::optional<std::string> Engine::playEngineMove(float seconds) {
+std::optional<std::string> Engine::playEngineMove(float seconds, double hardLimit) {
   const bool useBook = bookEnabled && bookInStep();
   Move move = kNoMove;
   if (useBook && book_->findBookMove()) {
     const Move candidate = book_->bookMove();
     if (candidate != kNoMove && isLegalMove(candidate)) move = candidate;
   }
-  if (move == kNoMove) move = searcher_->findBestMove(*board_, seconds);
+  if (move == kNoMove) move = searcher_->findBestMove(*board_, seconds, hardLimit);
   if (move == kNoMove) return std::nullopt;
 
-  std::string text = protocol_->mode == ProtocolMode::Uci ? uciMoveText(move)
-                                                           : CANMoveParser::text(move, *board_);
+  // Both protocols want the move in coordinate form; e2-e4 or O-O is read
+  // by xboard only, not by stricter interfaces.
+  std::string text = uciMoveText(move);
   if (useBook) book_->recordMove(move);
   board_->doMove(move);
   return text;
@@ -110,10 +109,13 @@ void Engine::showBoard() const { board_->printBoard(); }
 
 std::string Engine::resultLine() const {
   const bool white = board_->whiteToMove();
-  const std::uint64_t kings = white ? board_->whiteKings() : board_->blackKings();
-  const bool inCheck =
-      kings != 0 && searcher_->moveGenerator->isSquareAttacked(
-                        *board_, std::countr_zero(kings), !white);
+  // A position text may give a side several kings: any of them in check is mate.
+  bool inCheck = false;
+  for (std::uint64_t kings = white ? board_->whiteKings() : board_->blackKings(); kings != 0;
+       kings &= kings - 1) {
+    inCheck = inCheck || searcher_->moveGenerator->isSquareAttacked(
+                             *board_, std::countr_zero(kings), !white);
+  }
   if (!inCheck) return "1/2-1/2 {Stalemate}";
   return white ? "0-1 {Black mates}" : "1-0 {White mates}";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +25,13 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Chooses (book, else search), writes and plays the engine's move. The text
-  // is in the form of the protocol in force: coordinate text under xboard, UCI
-  // long algebraic under UCI. Empty when the side to move has no legal move;
-  // nothing is played and the book is not told then.
-  std::optional<std::string> playEngineMove(float seconds);
+  // Chooses (book, else search), writes and plays the engine's move, in
+  // coordinate form (e2e4, e7e8q, castling as the king's move e1g1) for both
+  // protocols. Empty when the side to move has no legal move; nothing is
+  // played and the book is not told then.
+  // A search stops at `hardLimit` seconds of wall time (see findBestMove).
+  std::optional<std::string> playEngineMove(
+      float seconds, double hardLimit = std::numeric_limits<double>::infinity());
   // Plays a move received from the interface when its code is one of the
   // generated moves; otherwise prints the rejection report and returns false.
   bool playUserMove(std::string_view text);

@@ -1,5 +1,6 @@
 #include "engine/time_control.h"
 
+#include <algorithm>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -50,9 +51,11 @@ void TimeControl::setLevel(std::int32_t moves, std::int32_t base, std::int32_t i
   mode = TimeControlMode::Level;
   movesLeft = saturate(std::int64_t{movesPerControl} + 1);
   remaining = base;
+  reportedCentiseconds.reset();
 }
 
 void TimeControl::updateClock(std::int32_t centiseconds) {
+  reportedCentiseconds = centiseconds;
   const std::int64_t m = std::int64_t{movesLeft} - 1;
   if (m >= 10) {
     remaining = centiseconds / 40;
@@ -70,6 +73,13 @@ std::int32_t TimeControl::secondsForMove() const {
   // A negative number of moves per control can leave no moves to share out.
   const std::int32_t divisor = movesLeft < 1 ? 1 : movesLeft;
   return saturate(std::int64_t{remaining} / divisor + incrementSeconds);
+}
+
+double TimeControl::hardLimitSeconds(std::int32_t budget) const {
+  if (mode == TimeControlMode::FixedTime) return fixedSeconds;
+  const double clock =
+      reportedCentiseconds ? *reportedCentiseconds / 100.0 : static_cast<double>(baseSeconds);
+  return std::min(static_cast<double>(budget), clock / 3.0);
 }
 
 }  // namespace tolvarine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tolvarine {
@@ -24,6 +25,9 @@ struct TimeControl {
   std::int32_t remaining = 0;
   std::int32_t fixedSeconds = 10;
   TimeControlMode mode = TimeControlMode::FixedTime;
+  // The clock as "time" last reported it, in centiseconds; none until a
+  // "time" arrives after the last "level".
+  std::optional<std::int32_t> reportedCentiseconds;
 
   void setFixedTime(std::int32_t seconds);
   void setLevel(std::int32_t moves, std::int32_t base, std::int32_t increment);
@@ -31,6 +35,11 @@ struct TimeControl {
   void updateClock(std::int32_t centiseconds);
   // In Level mode also prints the "tl … ml … ic …" line.
   std::int32_t secondsForMove() const;
+  // The wall-clock seconds after which a search of the next move must stop,
+  // given the budget secondsForMove granted: a fixed time per move is a hard
+  // limit too; under a clock, no move takes more than a third of what is
+  // left, since the budget alone can exceed the clock itself.
+  double hardLimitSeconds(std::int32_t budget) const;
 };
 
 }  // namespace tolvarine

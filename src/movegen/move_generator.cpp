@@ -1,5 +1,7 @@
 #include "movegen/move_generator.h"
 
+#include <algorithm>
+
 namespace tolvarine {
 
 namespace {
@@ -396,6 +398,12 @@ bool MoveGenerator::isLegalAfterMove(const Board& board) const {
     if (isSquareAttacked(board, k, !whiteMoved)) return false;
   }
   return true;
+}
+
+bool MoveGenerator::isGeneratedLegalMove(Board& board, Move m) const {
+  MoveList list;
+  generateMoves(board, list);
+  return std::find(list.begin(), list.end(), m) != list.end() && isLegalMove(board, m);
 }
 
 }  // namespace tolvarine

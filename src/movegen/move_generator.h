@@ -44,6 +44,9 @@ class MoveGenerator {
     board.undoMove(m);
     return legal;
   }
+  // Whether `m` is one of the position's generated moves and leaves the mover
+  // out of check: the test for a move from outside the generator.
+  bool isGeneratedLegalMove(Board& board, Move m) const;
 
   std::uint64_t rankAttacks(int s, const Board& board) const {
     return rank_attacks[s][(board.occupied() >> (s & 0x38)) & 0xff];

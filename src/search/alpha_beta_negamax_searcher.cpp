@@ -30,11 +30,13 @@ inline void AlphaBetaNegamaxSearcher::copyPvUp(Move m) {
 
 void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int depth) {
   nodes = 0;
+  nextClockCheck = kClockCheckInterval;
   iterationStart = std::clock();
   ply = 1;
   pvLength[1] = 1;
   std::int32_t best = -kInfinity;
-  Move bestMove = kNoMove;
+  Move& bestMove = iterationBest;
+  bestMove = kNoMove;
 
   for (RootMove& r : list) {
     ++ply;
@@ -45,9 +47,11 @@ void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int 
       continue;
     }
     const std::int32_t v = -alphaBeta(board, depth - 1, -kInfinity, -best);
-    r.score = v;
     --ply;
     board.undoMove(r.move);
+    // A move cut off by the hard limit has no score.
+    if (abandoned) break;
+    r.score = v;
     if (v > best) {
       bestMove = r.move;
       best = v;
@@ -80,6 +84,10 @@ void AlphaBetaNegamaxSearcher::printThinking(const Board& root, int depth, std::
   Board line(root);
   for (int i = 1; i < pvLength[1]; ++i) {
     const Move m = (*pv)[1][i];
+    // The search is pseudo-legal: near a mate its line walks into check and
+    // ends with the king's capture. UCI interfaces replay the line, so it
+    // stops before the first move that is not legal where it is played.
+    if (uci && !moveGenerator->isGeneratedLegalMove(line, m)) break;
     pvText += uci ? uciMoveText(m) : CANMoveParser::text(m, line);
     pvText += ' ';
     line.doMove(m);
@@ -100,6 +108,9 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
                                                  std::int32_t beta) {
   ++nodes;
   pvLength[ply] = ply;
+  // The clock is looked at here only: a quiescence search below a leaf is a
+  // few captures deep, and it is never cut off.
+  if (nodes >= nextClockCheck && timeIsUp()) return 0;
   if (!board.whiteKings()) return board.whiteToMove() ? -kKingCaptured : kKingCaptured;
   if (!board.blackKings()) return board.whiteToMove() ? kKingCaptured : -kKingCaptured;
   if (depth <= 0) {
@@ -123,6 +134,10 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
       alpha = std::max(alpha, result);
       const std::int32_t v = -alphaBeta(board, depth - 1, -beta, -alpha);
       --ply;
+      if (abandoned) {
+        board.undoMove(m);
+        return 0;
+      }
       if (v > result) {
         copyPvUp(m);
         result = v;

@@ -1,5 +1,6 @@
 #include "search/searcher.h"
 
+#include <chrono>
 #include <ctime>
 #include <iostream>
 #include <utility>
@@ -145,19 +146,42 @@ RootMoveList Searcher::buildRootList(const Board& board) const {
   return list;
 }
 
-Move Searcher::findBestMove(Board& board, float seconds) {
+double Searcher::steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Out of line: the search calls it once in thousands of nodes.
+[[gnu::noinline]] bool Searcher::timeIsUp() {
+  nextClockCheck = nodes + kClockCheckInterval;
+  if (deadline && wallClock() >= *deadline) abandoned = true;
+  return abandoned;
+}
+
+Move Searcher::findBestMove(Board& board, float seconds, double hardLimit) {
   const std::clock_t start = std::clock();
+  const double wallStart = wallClock();
   RootMoveList list = buildRootList(board);
   const double limit = static_cast<double>(seconds * 0.125f);
 
   for (int depth = 1; depth <= kDepthCap; ++depth) {
     const double elapsed = cpuSecondsSince(start);
     if (!(elapsed < limit) && depth >= 4) break;
+    // Depths 1 to 3 always complete; later ones may be cut off.
+    if (depth == 4) deadline = wallStart + hardLimit;
     sortRootMoves(list);
     searchRoot(board, list, depth);
-    if (nodes == 0) break;
+    if (abandoned || nodes == 0) break;
   }
-  sortRootMoves(list);
+  deadline.reset();
+  if (abandoned) {
+    abandoned = false;
+    // The abandoned iteration searched the last one's best move first, so a
+    // best move of its own is at least as deep an answer. Without one, the
+    // list is still in the order the last completed iteration left.
+    if (iterationBest != kNoMove) return iterationBest;
+  } else {
+    sortRootMoves(list);
+  }
 
   for (const RootMove& r : list) {
     if (moveGenerator->isLegalMove(board, r.move)) return r.move;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "board/board.h"
@@ -29,7 +32,12 @@ class Searcher {
 
   // Iterative deepening within one eighth of `seconds` of processor time;
   // 0 when the side to move has no legal move. Leaves `board` as it was.
-  Move findBestMove(Board& board, float seconds);
+  // From depth 4 on, an iteration still running `hardLimit` seconds of wall
+  // time after the call began is abandoned, and the move is the best one
+  // known: that of a root move the abandoned iteration searched to the end
+  // and found best, else that of the last completed iteration.
+  Move findBestMove(Board& board, float seconds,
+                    double hardLimit = std::numeric_limits<double>::infinity());
   // One iteration at depth 5; 0 (after printing "resign") when it gives up.
   Move searchFixedDepth(Board& board);
 
@@ -41,9 +49,25 @@ class Searcher {
   std::unique_ptr<AlfEvaluator> evaluator;
   std::unique_ptr<MoveGenerator> moveGenerator;
   bool showThinking = true;
+  // Seconds on the wall clock, which is what the interface's clock counts.
+  // Tests put a clock of their own here.
+  std::function<double()> wallClock = steadySeconds;
+
+  static double steadySeconds();
 
  protected:
   RootMoveList buildRootList(const Board& board) const;
+
+  // How often, in nodes, the search looks at the wall clock.
+  static constexpr std::uint64_t kClockCheckInterval = 4096;
+  // True once the running iteration has passed the hard limit; the search
+  // asks when `nodes` reaches nextClockCheck.
+  bool timeIsUp();
+
+  std::uint64_t nextClockCheck = kClockCheckInterval;
+  std::optional<double> deadline;  // armed from depth 4 on
+  bool abandoned = false;          // the running iteration stopped at the deadline
+  Move iterationBest = kNoMove;    // best root move searched to the end so far
 };
 
 }  // namespace tolvarine

@@ -96,7 +96,10 @@ TEST_F(OpeningBookTest, BlackAnswerComesFromTheLinesThatStartWithTheGame) {
     const std::string_view line = blackLines[candidates[draw % candidates.size()]];
     startCapture();
     ASSERT_TRUE(book->findBookMove());
-    EXPECT_EQ(captured(), "info pv " + uciTextOfBookLine(line, san) + "\n");
+    // The pv starts at the move to be played, not at the game's first move.
+    const std::string pv = captured();
+    EXPECT_EQ(pv, "info pv " + uciTextOfBookLine(line, san, 1) + "\n");
+    EXPECT_NE(pv.rfind("info pv e2e4 ", 0), 0u) << pv;
     EXPECT_EQ(book->bookMove(), san.parse(movesOf(line)[1], book->board()));
   }
 }
@@ -185,6 +188,8 @@ TEST(UciTextOfBookLine, WritesEachMoveInCoordinatesWithASpace) {
   // Reading stops at the first text that names no legal move.
   EXPECT_EQ(uciTextOfBookLine("e4 e5 Ke3 Nf6 ", san), "e2e4 e7e5 ");
   EXPECT_EQ(uciTextOfBookLine("", san), "");
+  EXPECT_EQ(uciTextOfBookLine("e4 e5 Nf3 Nc6 Bb5 ", san, 3), "b8c6 f1b5 ");
+  EXPECT_EQ(uciTextOfBookLine("e4 e5 ", san, 2), "");
 }
 
 // Two fresh processes given the same commands draw the same lines, and the

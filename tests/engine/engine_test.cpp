@@ -108,6 +108,9 @@ TEST_F(EngineTest, NoLegalMovePlaysNothing) {
       {"8/8/8/8/8/1k6/1q6/K7 w - - 0 1", "0-1 {Black mates}"},
       {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Stalemate}"},
       {"8/8/8/8/8/1k6/2q5/K7 w - - 0 1", "1/2-1/2 {Stalemate}"},
+      // Two white kings: the one nearer h8 is free, the other mated.
+      {"8/8/8/7K/8/1k6/1q6/K7 w - - 0 1", "0-1 {Black mates}"},
+      {"k7/1Q6/1K6/8/7k/8/8/8 b - - 0 1", "1-0 {White mates}"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(engine->setPosition(c.fen));
@@ -118,13 +121,13 @@ TEST_F(EngineTest, NoLegalMovePlaysNothing) {
   }
 }
 
-TEST_F(EngineTest, EngineMoveTextFollowsTheProtocol) {
-  // The promotion is the only sensible move; under UCI it must read a7a8q.
+TEST_F(EngineTest, EngineMoveTextIsCoordinatesInBothProtocols) {
+  // The promotion is the only sensible move; both protocols read it as a7a8q.
   const char* fen = "8/P7/8/8/8/8/8/4K2k w - - 0 1";
   ASSERT_TRUE(engine->setPosition(fen));
   std::optional<std::string> text;
   quietly([&] { text = engine->playEngineMove(0.0f); });
-  EXPECT_EQ(text, "a7-a8q");
+  EXPECT_EQ(text, "a7a8q");
   EXPECT_TRUE(boardIs("Q7/8/8/8/8/8/8/4K2k b - - 0 1"));
 
   ASSERT_TRUE(engine->setPosition(fen));

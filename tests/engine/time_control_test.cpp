@@ -57,21 +57,27 @@ TEST(TimeControl, ClockSequences) {
     std::vector<Step> steps;
     std::int32_t seconds;
     const char* line;
+    double hardLimit;  // wall-clock seconds after which the search stops
   } cases[] = {
-      {"level 40 5 0", {level(40, 300, 0)}, 7, "tl 300 ml 41 ic 0\n"},
-      {"then time 9000", {level(40, 300, 0), time(9000)}, 5, "tl 225 ml 40 ic 0\n"},
-      {"incremental", {level(0, 120, 12)}, 15, "tl 120 ml 40 ic 12\n"},
-      {"fixed after level", {level(40, 300, 0), st(3)}, 3, ""},
-      {"st 0", {st(0)}, 0, ""},
-      {"eleven left", {level(10, 300, 0), time(6000)}, 15, "tl 150 ml 10 ic 0\n"},
-      {"below ten left", {level(10, 300, 0), time(6000), time(5000)}, 9, "tl 83 ml 9 ic 0\n"},
+      {"level 40 5 0", {level(40, 300, 0)}, 7, "tl 300 ml 41 ic 0\n", 7},
+      {"then time 9000", {level(40, 300, 0), time(9000)}, 5, "tl 225 ml 40 ic 0\n", 5},
+      {"incremental", {level(0, 120, 12)}, 15, "tl 120 ml 40 ic 12\n", 15},
+      {"fixed after level", {level(40, 300, 0), st(3)}, 3, "", 3},
+      {"st 0", {st(0)}, 0, "", 0},
+      {"eleven left", {level(10, 300, 0), time(6000)}, 15, "tl 150 ml 10 ic 0\n", 15},
+      {"below ten left", {level(10, 300, 0), time(6000), time(5000)}, 9, "tl 83 ml 9 ic 0\n", 9},
+      // From here on the budget exceeds a third of the clock, which caps it.
       {"new control", {level(2, 300, 0), time(6000), time(6000), time(6000)}, 50,
-       "tl 100 ml 2 ic 0\n"},
-      {"time under fixed time", {st(4), time(6000)}, 4, ""},
-      {"negative moves per control", {level(-5, 300, 1)}, 301, "tl 300 ml -4 ic 1\n"},
-      {"zero moves left", {level(-1, 60, 0)}, 60, "tl 60 ml 0 ic 0\n"},
+       "tl 100 ml 2 ic 0\n", 20},
+      {"last move, 2.01 s left", {level(1, 20, 0), time(201)}, 3, "tl 3 ml 1 ic 0\n", 0.67},
+      {"a new level forgets the clock", {level(40, 300, 0), time(300), level(40, 600, 0)}, 14,
+       "tl 600 ml 41 ic 0\n", 14},
+      {"time under fixed time", {st(4), time(6000)}, 4, "", 4},
+      {"negative moves per control", {level(-5, 300, 1)}, 301, "tl 300 ml -4 ic 1\n", 100},
+      {"zero moves left", {level(-1, 60, 0)}, 60, "tl 60 ml 0 ic 0\n", 20},
+      {"flag fallen", {level(40, 300, 0), time(-50)}, 0, "tl -1 ml 40 ic 0\n", -50 / 300.0},
       {"no overflow", {level(1, 2147483647, 2147483647)}, 2147483647,
-       "tl 2147483647 ml 2 ic 2147483647\n"},
+       "tl 2147483647 ml 2 ic 2147483647\n", 2147483647 / 3.0},
   };
   for (const auto& c : cases) {
     TimeControl tc;
@@ -79,6 +85,7 @@ TEST(TimeControl, ClockSequences) {
     const auto [seconds, printed] = turn(tc);
     EXPECT_EQ(seconds, c.seconds) << c.what;
     EXPECT_EQ(printed, c.line) << c.what;
+    EXPECT_DOUBLE_EQ(tc.hardLimitSeconds(seconds), c.hardLimit) << c.what;
   }
 }
 

@@ -298,6 +298,71 @@ TEST_F(FindBestMoveTest, SingleLegalMoveIsStillDeepened) {
   }
 }
 
+// The hard limit, on a clock of the test's own that moves one second each
+// time the search reads it. Whatever iteration the limit cuts off, and
+// wherever in it, the move played is the one the last thinking line named,
+// and the board comes back untouched.
+TEST_F(FindBestMoveTest, HardLimitAbandonsTheRunningIteration) {
+  const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+  bool cutBeforeAnyRootMove = false;
+  bool cutAfterANewBest = false;
+  for (const double limit : {0.5, 3.0, 12.0, 50.0, 130.0}) {
+    double now = 0;
+    searcher->wallClock = [&now] { return now++; };
+    Board board(fen);
+    const Board before(board);
+    CoutCapture out;
+    // A processor-time budget that never stops the deepening itself.
+    const Move m = searcher->findBestMove(board, 1e6f, limit);
+    const std::vector<std::string> lines = out.lines();
+    const std::vector<Thinking> thinking = thinkingLines(lines);
+    const int iterations = countPrefixed(lines, "Analysed:");
+    // Depths 1 to 3 always complete; the clock is read from depth 4 on only,
+    // once at the start and then every 4096 nodes.
+    EXPECT_GE(iterations, 4) << limit;
+    EXPECT_LE(searcher->nodes, static_cast<std::uint64_t>(limit + 1) * 4096) << limit;
+    EXPECT_EQ(countPrefixed(lines, "Search time: "), iterations) << limit;
+    ASSERT_FALSE(thinking.empty());
+    ASSERT_NE(m, kNoMove);
+    EXPECT_TRUE(thinking.back().pv.starts_with(CANMoveParser::text(m, board) + " "))
+        << limit << ": " << CANMoveParser::text(m, board) << " vs " << thinking.back().pv;
+    int linesOfTheCutIteration = 0;
+    for (const Thinking& t : thinking) linesOfTheCutIteration += t.depth == iterations ? 1 : 0;
+    cutBeforeAnyRootMove = cutBeforeAnyRootMove || linesOfTheCutIteration == 0;
+    // A second line means a root move beat the last iteration's best.
+    cutAfterANewBest = cutAfterANewBest || linesOfTheCutIteration >= 2;
+    expectSameBoard(board, before);
+  }
+  EXPECT_TRUE(cutBeforeAnyRootMove);
+  EXPECT_TRUE(cutAfterANewBest);
+}
+
+// Under UCI the pv must replay legally from the position searched: a mate in
+// one at depth 2 would otherwise show the mated side's illegal reply and the
+// king's capture after the mating move.
+TEST_F(FindBestMoveTest, UciLineStopsBeforeTheFirstIllegalMove) {
+  const char* fen = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";
+  std::string xboardLine;
+  for (const ProtocolMode mode : {ProtocolMode::Xboard, ProtocolMode::Uci}) {
+    protocol->mode = mode;
+    Board board(fen);
+    RootMoveList list = rootList(board);
+    CoutCapture out;
+    searcher->searchRoot(board, list, 2);
+    const std::string last = out.lines()[out.lines().size() - 3];
+    if (mode == ProtocolMode::Xboard) {
+      xboardLine = last;
+    } else {
+      EXPECT_TRUE(std::regex_match(last, std::regex("info depth 2 score cp 200000 time [0-9]+ "
+                                                     "nodes [0-9]+ pv a1a8 ")))
+          << last;
+    }
+  }
+  // The thinking line of xboard mode keeps the whole line the search found.
+  EXPECT_TRUE(std::regex_match(xboardLine, std::regex("2 200000 [0-9]+ [0-9]+ a1-a8 \\S+ \\S+ ")))
+      << xboardLine;
+}
+
 class SearchFixedDepthTest : public testing_support::SearchFixture {};
 
 TEST_F(SearchFixedDepthTest, ResignsWithoutALegalMove) {
