@@ -1,5 +1,6 @@
 #include "board/bit_tables.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tolvarine {
@@ -22,11 +23,10 @@ const BitTables* BitTables::instance() {
 }
 
 BitTables::BitTables() {
+  // Every value in [2^k, 2^(k+1)) has 15 - k leading zeros in 16 bits.
   leading_zeros[0] = 16;
-  for (unsigned v = 1; v < 65536; ++v) {
-    std::uint8_t count = 0;
-    for (int bit = 15; bit >= 0 && !(v & (1u << bit)); --bit) ++count;
-    leading_zeros[v] = count;
+  for (int k = 0; k < 16; ++k) {
+    std::fill(leading_zeros + (1 << k), leading_zeros + (2 << k), static_cast<std::uint8_t>(15 - k));
   }
   for (int s = 0; s < 64; ++s) square_mask[s] = std::uint64_t{1} << s;
   // 3,845 draws in all: five per key, kind outermost, square innermost.

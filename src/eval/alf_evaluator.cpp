@@ -7,8 +7,7 @@ namespace tolvarine {
 Evaluator::Evaluator() : bit_tables(BitTables::instance()) {}
 Evaluator::~Evaluator() = default;
 
-AlfEvaluator::AlfEvaluator()
-    : tables(BitTables::instance()), moveGenerator(std::make_unique<MoveGenerator>()) {}
+AlfEvaluator::AlfEvaluator() = default;
 
 AlfEvaluator::~AlfEvaluator() = default;
 
@@ -34,7 +33,7 @@ std::int32_t AlfEvaluator::evaluateByScan(const Board& board) const {
   auto add = [&](std::uint64_t bits, int piece) {
     while (bits) {
       const int s = highestSquare(bits);
-      bits ^= tables->square_mask[s];
+      bits ^= bit_tables->square_mask[s];
       score += piece_square_value[piece][s];
     }
   };

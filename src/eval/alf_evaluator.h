@@ -1,9 +1,6 @@
 #pragma once
 
-#include <memory>
-
 #include "eval/evaluator.h"
-#include "movegen/move_generator.h"
 
 namespace tolvarine {
 
@@ -15,10 +12,6 @@ class AlfEvaluator final : public Evaluator {
   std::int32_t evaluate(const Board& board) const override;
   // The same sum, scanned afresh from the piece boards.
   std::int32_t evaluateByScan(const Board& board) const;
-
- private:
-  const BitTables* tables;
-  std::unique_ptr<MoveGenerator> moveGenerator;  // owned, not consulted
 };
 
 }  // namespace tolvarine

@@ -6,8 +6,6 @@
 
 namespace tolvarine {
 
-class MoveGenerator;
-
 // Static score of a position in centipawns, from White's point of view.
 class Evaluator {
  public:

@@ -114,96 +114,9 @@ inline void pushPromotions(MoveList& list, Move base) {
 
 }  // namespace
 
-const BitTables* MoveGenerator::bit_tables = nullptr;
-
-MoveGenerator::MoveGenerator() {
-  bit_tables = BitTables::instance();
-  for (int i = 0; i < 64; ++i) square_mask[i] = bit(i);
-
-  for (int s = 0; s < 64; ++s) {
-    const int r = squareRow(s), f = squareCol(s);
-    knight_attacks[s] = 0;
-    king_attacks[s] = 0;
-    static constexpr int kKnight[8][2] = {{1, 2}, {1, -2}, {-1, 2}, {-1, -2},
-                                          {2, 1}, {2, -1}, {-2, 1}, {-2, -1}};
-    for (const auto& d : kKnight) {
-      const int rr = r + d[0], ff = f + d[1];
-      if (rr >= 0 && rr < 8 && ff >= 0 && ff < 8) knight_attacks[s] |= bit(rr * 8 + ff);
-    }
-    for (int dr = -1; dr <= 1; ++dr) {
-      for (int df = -1; df <= 1; ++df) {
-        const int rr = r + dr, ff = f + df;
-        if ((dr || df) && rr >= 0 && rr < 8 && ff >= 0 && ff < 8) king_attacks[s] |= bit(rr * 8 + ff);
-      }
-    }
-
-    for (int occ = 0; occ < 256; ++occ) {
-      std::uint64_t a = 0;
-      for (int k = f + 1; k <= 7; ++k) {
-        a |= bit((s & ~7) + k);
-        if (occ & (1 << k)) break;
-      }
-      for (int k = f - 1; k >= 0; --k) {
-        a |= bit((s & ~7) + k);
-        if (occ & (1 << k)) break;
-      }
-      rank_attacks[s][occ] = a;
-
-      a = 0;
-      for (int rr = r - 1; rr >= 0; --rr) {
-        a |= bit(8 * rr + f);
-        if (occ & (1 << rr)) break;
-      }
-      for (int rr = r + 1; rr <= 7; ++rr) {
-        a |= bit(8 * rr + f);
-        if (occ & (1 << rr)) break;
-      }
-      file_attacks[s][occ] = a;
-    }
-
-    // Diagonal rows are defined only up to 2^length; the rest stay zero.
-    for (int occ = 0; occ < 256; ++occ) {
-      a8h1_attacks[s][occ] = 0;
-      a1h8_attacks[s][occ] = 0;
-    }
-    for (int occ = 0; occ < (1 << a8h1_length[s]); ++occ) {
-      std::uint64_t blockers = 0;
-      for (int i = 0; i < a8h1_length[s]; ++i) {
-        if (occ & (1 << i)) blockers |= bit(a8h1_first_square[s] + 7 * i);
-      }
-      std::uint64_t a = 0;
-      for (int c = s; c > 7 && squareCol(c) < 7;) {
-        c -= 7;
-        a |= bit(c);
-        if (blockers & bit(c)) break;
-      }
-      for (int c = s; c < 56 && squareCol(c) > 0;) {
-        c += 7;
-        a |= bit(c);
-        if (blockers & bit(c)) break;
-      }
-      a8h1_attacks[s][occ] = a;
-    }
-    for (int occ = 0; occ < (1 << a1h8_length[s]); ++occ) {
-      std::uint64_t blockers = 0;
-      for (int i = 0; i < a1h8_length[s]; ++i) {
-        if (occ & (1 << i)) blockers |= bit(a1h8_first_square[s] + 9 * i);
-      }
-      std::uint64_t a = 0;
-      for (int c = s; c > 7 && squareCol(c) > 0;) {
-        c -= 9;
-        a |= bit(c);
-        if (blockers & bit(c)) break;
-      }
-      for (int c = s; c < 56 && squareCol(c) < 7;) {
-        c += 9;
-        a |= bit(c);
-        if (blockers & bit(c)) break;
-      }
-      a1h8_attacks[s][occ] = a;
-    }
-  }
-}
+namespace {
+inline const AttackTables& attacks() { return AttackTables::instance(); }
+}  // namespace
 
 // Men are visited from a1 toward h8 and each man's targets highest first. The
 // target sets are found a piece kind at a time, which is cheaper than asking
@@ -223,15 +136,15 @@ void MoveGenerator::captures(const Board& board, MoveList& list) const {
     }
   };
   forEachSquareAnyOrder(White ? board.w_knight : board.b_knight,
-                [&](int s) { note(s, knight_attacks[s] & enemy); });
+                [&](int s) { note(s, attacks().knight_attacks[s] & enemy); });
   forEachSquareAnyOrder(White ? board.w_bishop : board.b_bishop,
-                [&](int s) { note(s, bishopAttacks(s, board) & enemy); });
+                [&](int s) { note(s, attacks().bishopAttacks(s, board) & enemy); });
   forEachSquareAnyOrder(White ? board.w_rook : board.b_rook,
-                [&](int s) { note(s, rookAttacks(s, board) & enemy); });
+                [&](int s) { note(s, attacks().rookAttacks(s, board) & enemy); });
   forEachSquareAnyOrder(White ? board.w_queen : board.b_queen,
-                [&](int s) { note(s, queenAttacks(s, board) & enemy); });
+                [&](int s) { note(s, attacks().queenAttacks(s, board) & enemy); });
   forEachSquareAnyOrder(White ? board.whiteKings() : board.blackKings(),
-                [&](int s) { note(s, king_attacks[s] & enemy); });
+                [&](int s) { note(s, attacks().king_attacks[s] & enemy); });
 
   // Pawns with a diagonal capture; the shifts drop whatever leaves the board.
   std::uint64_t pawnCapturers =
@@ -304,12 +217,12 @@ void MoveGenerator::nonCaptures(const Board& board, MoveList& list) const {
         if ((White ? s > 47 : s < 16) && (empty & bit(jump))) list.push(makeMove(s, jump, piece));
         break;
       }
-      case S::kKnight: addTargets(s, piece, knight_attacks[s]); break;
-      case S::kBishop: addTargets(s, piece, bishopAttacks(s, board)); break;
-      case S::kRook: addTargets(s, piece, rookAttacks(s, board)); break;
-      case S::kQueen: addTargets(s, piece, queenAttacks(s, board)); break;
+      case S::kKnight: addTargets(s, piece, attacks().knight_attacks[s]); break;
+      case S::kBishop: addTargets(s, piece, attacks().bishopAttacks(s, board)); break;
+      case S::kRook: addTargets(s, piece, attacks().rookAttacks(s, board)); break;
+      case S::kQueen: addTargets(s, piece, attacks().queenAttacks(s, board)); break;
       default: {
-        std::uint64_t targets = king_attacks[s];
+        std::uint64_t targets = attacks().king_attacks[s];
         constexpr int kHome = White ? kSquareE1 : kSquareE8;
         if (s == kHome && (board.flags & (S::kKingsideRight | S::kQueensideRight))) {
           // Castling: squares between king and rook empty, and neither the
@@ -362,11 +275,11 @@ std::uint64_t MoveGenerator::attackedSquares(const Board& board, bool white) con
   const std::uint64_t pawns = white ? board.w_pawn : board.b_pawn;
   forEachSquare(men & ~pawns, [&](int s) {
     switch (board.pieceAt(s)) {
-      case kWhiteKnight: case kBlackKnight: attacked |= knight_attacks[s]; break;
-      case kWhiteBishop: case kBlackBishop: attacked |= bishopAttacks(s, board); break;
-      case kWhiteRook: case kBlackRook: attacked |= rookAttacks(s, board); break;
-      case kWhiteQueen: case kBlackQueen: attacked |= queenAttacks(s, board); break;
-      default: attacked |= king_attacks[s]; break;
+      case kWhiteKnight: case kBlackKnight: attacked |= attacks().knight_attacks[s]; break;
+      case kWhiteBishop: case kBlackBishop: attacked |= attacks().bishopAttacks(s, board); break;
+      case kWhiteRook: case kBlackRook: attacked |= attacks().rookAttacks(s, board); break;
+      case kWhiteQueen: case kBlackQueen: attacked |= attacks().queenAttacks(s, board); break;
+      default: attacked |= attacks().king_attacks[s]; break;
     }
   });
   return attacked;
@@ -376,16 +289,16 @@ bool MoveGenerator::isSquareAttacked(const Board& board, int square, bool byWhit
   const std::uint64_t target = bit(square);
   if (byWhite) {
     if (whitePawnAttacks(board.w_pawn) & target) return true;
-    if (knight_attacks[square] & board.w_knight) return true;
-    if (king_attacks[square] & board.whiteKings()) return true;
-    if (bishopAttacks(square, board) & (board.w_bishop | board.w_queen)) return true;
-    return (rookAttacks(square, board) & (board.w_rook | board.w_queen)) != 0;
+    if (attacks().knight_attacks[square] & board.w_knight) return true;
+    if (attacks().king_attacks[square] & board.whiteKings()) return true;
+    if (attacks().bishopAttacks(square, board) & (board.w_bishop | board.w_queen)) return true;
+    return (attacks().rookAttacks(square, board) & (board.w_rook | board.w_queen)) != 0;
   }
   if (blackPawnAttacks(board.b_pawn) & target) return true;
-  if (knight_attacks[square] & board.b_knight) return true;
-  if (king_attacks[square] & board.blackKings()) return true;
-  if (bishopAttacks(square, board) & (board.b_bishop | board.b_queen)) return true;
-  return (rookAttacks(square, board) & (board.b_rook | board.b_queen)) != 0;
+  if (attacks().knight_attacks[square] & board.b_knight) return true;
+  if (attacks().king_attacks[square] & board.blackKings()) return true;
+  if (attacks().bishopAttacks(square, board) & (board.b_bishop | board.b_queen)) return true;
+  return (attacks().rookAttacks(square, board) & (board.b_rook | board.b_queen)) != 0;
 }
 
 bool MoveGenerator::isLegalAfterMove(const Board& board) const {

@@ -11,7 +11,7 @@
 namespace tolvarine {
 
 AlphaBetaNegamaxSearcher::AlphaBetaNegamaxSearcher(const Protocol* protocol_)
-    : Searcher(protocol_), pv(std::make_unique<std::array<std::array<Move, kMaxPly>, kMaxPly>>()) {}
+    : Searcher(protocol_), pv(std::make_unique_for_overwrite<std::array<std::array<Move, kMaxPly>, kMaxPly>>()) {}
 
 AlphaBetaNegamaxSearcher::~AlphaBetaNegamaxSearcher() = default;
 

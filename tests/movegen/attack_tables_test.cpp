@@ -37,7 +37,7 @@ std::uint64_t rayAttacks(int s, std::uint64_t occupied, bool straight, bool diag
 }
 
 TEST(AttackTables, ConstantRows) {
-  using G = MoveGenerator;
+  using G = AttackTables;
   const int a8h1_length_0_7[] = {1, 2, 3, 4, 5, 6, 7, 8};
   const int a8h1_length_56_63[] = {8, 7, 6, 5, 4, 3, 2, 1};
   const int a1h8_length_0_7[] = {8, 7, 6, 5, 4, 3, 2, 1};
@@ -55,13 +55,12 @@ TEST(AttackTables, ConstantRows) {
     EXPECT_EQ(G::a1h8_start[i], a1h8_start_0_7[i]) << i;
   }
   for (int n = 0; n <= 8; ++n) EXPECT_EQ(G::low_mask[n], (std::uint64_t{1} << n) - 1);
-  const MoveGenerator& g = generator();  // a constructor publishes the tables' address
-  EXPECT_EQ(MoveGenerator::bit_tables, BitTables::instance());
+  const AttackTables& g = AttackTables::instance();
   for (int s = 0; s < 64; ++s) EXPECT_EQ(g.square_mask[s], std::uint64_t{1} << s);
 }
 
 TEST(AttackTables, RankRowsAtTheExtremes) {
-  const MoveGenerator& g = generator();
+  const AttackTables& g = AttackTables::instance();
   for (int s = 0; s < 64; ++s) {
     const std::uint64_t row = std::uint64_t{0xFF} << (s & 0x38);
     EXPECT_EQ(g.rank_attacks[s][0], row & ~(std::uint64_t{1} << s)) << s;
@@ -76,7 +75,7 @@ TEST(AttackTables, RankRowsAtTheExtremes) {
 
 TEST(AttackTables, EmptyBoard) {
   const Board empty("8/8/8/8/8/8/8/8 w - - 0 1");
-  const MoveGenerator& g = generator();
+  const AttackTables& g = AttackTables::instance();
   for (const int corner : {0, 7, 56, 63}) {
     EXPECT_EQ(std::popcount(g.bishopAttacks(corner, empty)), 7) << corner;
     EXPECT_EQ(std::popcount(g.knight_attacks[corner]), 2) << corner;
@@ -105,16 +104,16 @@ TEST(AttackTables, BlockersOfEitherColourStopTheRay) {
   // a1 rook: the white bishop on a4 and the black knight on d1 are included,
   // nothing behind them
   const Board b("4k3/8/8/8/B7/8/8/R2nK3 w - - 0 1");
-  EXPECT_EQ(generator().rookAttacks(63, b), squares({55, 47, 39, 62, 61, 60}));
+  EXPECT_EQ(AttackTables::instance().rookAttacks(63, b), squares({55, 47, 39, 62, 61, 60}));
   // e4 bishop hemmed in by men of both colours two squares away
   const Board c("4k3/8/2p3P1/8/4B3/8/2P3p1/4K3 w - - 0 1");
-  EXPECT_EQ(generator().bishopAttacks(35, c), squares({26, 28, 17, 21, 42, 44, 49, 53}));
+  EXPECT_EQ(AttackTables::instance().bishopAttacks(35, c), squares({26, 28, 17, 21, 42, 44, 49, 53}));
 }
 
 // Every lookup against the ray walk, over boards of every density.
 TEST(AttackTables, SlidingLookupsMatchRayWalks) {
   std::mt19937_64 rng(99);
-  const MoveGenerator& g = generator();
+  const AttackTables& g = AttackTables::instance();
   for (int trial = 0; trial < 3000; ++trial) {
     Board b("8/8/8/8/8/8/8/8 w - - 0 1");
     const int density = trial % 64;
