@@ -2,19 +2,17 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 
 #include "book/book_lines.h"
-#include "engine/protocol.h"
 #include "notation/can_move_parser.h"
 #include "notation/san_move_parser.h"
 
 namespace tolvarine {
 
-OpeningBook::OpeningBook(const Protocol* protocol)
+OpeningBook::OpeningBook(BookReport* report)
     : sanParser(std::make_unique<SANMoveParser>()),
       bookBoard(std::make_unique<Board>(kInitialPosition)),
-      protocol(protocol) {
+      report(report) {
   matches.reserve(kWhiteLineCount);
 }
 
@@ -36,17 +34,14 @@ bool OpeningBook::findBookMove() {
       if (lineContinuesGame(lines[i], history)) matches.push_back(i);
     }
     if (matches.empty()) {
-      if (white) std::cout << "--------------------\n";
+      if (white && report) report->outOfBook();
       return false;
     }
     chosen = matches[std::rand() % static_cast<int>(matches.size())];
   }
 
   const std::string_view line = lines[chosen];
-  // UCI clients read pv moves only in their own notation.
-  if (protocol != nullptr && protocol->mode == ProtocolMode::Uci) {
-    protocol->showBookLine(uciTextOfBookLine(line, *sanParser, pliesRecorded));
-  }
+  if (report) report->chosenLine(line, pliesRecorded);
 
   const std::size_t start = history.empty() ? 0 : history.size() + 1;
   const std::size_t end = line.find(' ', start);

@@ -7,10 +7,10 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "book/book_report.h"
 
 namespace tolvarine {
 
-class Protocol;
 class SANMoveParser;
 
 // The game so far in SAN, and a random choice among the book lines that
@@ -19,7 +19,8 @@ class OpeningBook {
  public:
   static constexpr int BOOK_PLY_LIMIT = 14;
 
-  explicit OpeningBook(const Protocol* protocol);
+  // Tells `report` (not owned; none for a silent book) the lines it draws.
+  explicit OpeningBook(BookReport* report);
   ~OpeningBook();
 
   bool findBookMove();
@@ -39,7 +40,7 @@ class OpeningBook {
   std::vector<int> matches;
   std::unique_ptr<SANMoveParser> sanParser;
   std::unique_ptr<Board> bookBoard;
-  const Protocol* protocol;
+  BookReport* report;
 };
 
 // A book line (SAN moves from the initial position, each followed by a space

@@ -43,6 +43,10 @@ void say(const std::string& line) { std::cout << line + "\n"; }
 
 // xboard: the engine's turn, after a move received or on "go" / "analyze".
 void takeEngineTurn(Engine& engine) {
+  if (const auto share = engine.timeControl.clockShare()) {
+    say("tl " + std::to_string(share->remaining) + " ml " + std::to_string(share->movesLeft) +
+        " ic " + std::to_string(share->increment));
+  }
   const std::int32_t seconds = engine.timeControl.secondsForMove();
   say("Searching during " + std::to_string(seconds) + " seconds.");
   const auto text = engine.playEngineMove(static_cast<float>(seconds),

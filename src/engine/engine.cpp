@@ -34,8 +34,10 @@ bool listHolds(const MoveList& list, Move move) {
 Engine::Engine()
     : board_(std::make_unique<Board>(kInitialPosition)),
       protocol_(std::make_unique<Protocol>(this)),
-      book_(std::make_unique<OpeningBook>(protocol_.get())),
-      searcher_(std::make_unique<AlphaBetaNegamaxSearcher>(protocol_.get())) {}
+      searchReport_(std::make_unique<ProtocolReport>(*protocol_)),
+      bookReport_(std::make_unique<ProtocolBookReport>(*protocol_)),
+      book_(std::make_unique<OpeningBook>(bookReport_.get())),
+      searcher_(std::make_unique<AlphaBetaNegamaxSearcher>(searchReport_.get())) {}
 
 Engine::~Engine() = default;
 

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "engine/protocol.h"
+#include "engine/report.h"
 #include "engine/time_control.h"
 #include "notation/can_move_parser.h"
 
@@ -62,10 +63,13 @@ class Engine {
   bool isLegalMove(Move move);
 
   // Built in declaration order: clock defaults, board, parser, protocol (which
-  // prints "feature done=0"), book, searcher.
+  // prints "feature done=0"), the reports that write in its form, book,
+  // searcher.
   std::unique_ptr<Board> board_;
   CANMoveParser moveParser_;
   std::unique_ptr<Protocol> protocol_;
+  std::unique_ptr<ProtocolReport> searchReport_;
+  std::unique_ptr<ProtocolBookReport> bookReport_;
   std::unique_ptr<OpeningBook> book_;
   std::unique_ptr<AlphaBetaNegamaxSearcher> searcher_;
 };

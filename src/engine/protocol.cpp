@@ -3,7 +3,6 @@
 #include <iostream>
 #include <string>
 
-#include "book/opening_book.h"
 
 namespace tolvarine {
 

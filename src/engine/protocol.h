@@ -12,8 +12,8 @@ enum class ProtocolMode : std::uint8_t { Xboard = 1, Uci = 2 };
 // While set, the engine plays from its opening book and tells it every move.
 extern bool bookEnabled;
 
-// The protocol in force and xboard's force flag; the searcher and the book
-// read `mode` to choose the form of what they print.
+// The protocol in force and xboard's force flag; what the searcher and the
+// book report is written in the form `mode` names (engine/report.h).
 class Protocol {
  public:
   // Enters xboard mode at once, which prints "feature done=0".
@@ -21,8 +21,8 @@ class Protocol {
 
   void enterXboardMode();
   void enterUciMode();
-  // Under UCI prints "info pv " and the chosen book line, which the book has
-  // written in UCI notation; nothing in xboard mode.
+  // Under UCI prints "info pv " and the chosen book line, already written in
+  // UCI notation; nothing in xboard mode.
   void showBookLine(std::string_view line) const;
 
   Engine* engine;

@@ -1,9 +1,7 @@
 #include "engine/time_control.h"
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
-#include <string>
 
 namespace tolvarine {
 
@@ -66,10 +64,13 @@ void TimeControl::updateClock(std::int32_t centiseconds) {
   }
 }
 
+std::optional<ClockShare> TimeControl::clockShare() const {
+  if (mode == TimeControlMode::FixedTime) return std::nullopt;
+  return ClockShare{remaining, movesLeft, incrementSeconds};
+}
+
 std::int32_t TimeControl::secondsForMove() const {
   if (mode == TimeControlMode::FixedTime) return fixedSeconds;
-  std::cout << "tl " + std::to_string(remaining) + " ml " + std::to_string(movesLeft) + " ic " +
-                   std::to_string(incrementSeconds) + "\n";
   // A negative number of moves per control can leave no moves to share out.
   const std::int32_t divisor = movesLeft < 1 ? 1 : movesLeft;
   return saturate(std::int64_t{remaining} / divisor + incrementSeconds);

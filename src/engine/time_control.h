@@ -16,6 +16,15 @@ std::int32_t readInteger(std::string_view text);
 // The base time of "level" in seconds: minutes, or minutes:seconds.
 std::int32_t readBaseSeconds(std::string_view text);
 
+// The figures a level clock shares out for the next move, which the front end
+// shows as "tl REMAINING ml MOVESLEFT ic INCREMENT".
+struct ClockShare {
+  std::int32_t remaining;
+  std::int32_t movesLeft;
+  std::int32_t increment;
+  friend bool operator==(const ClockShare&, const ClockShare&) = default;
+};
+
 // The xboard clock settings, reduced to the whole seconds of the next move.
 struct TimeControl {
   std::int32_t movesPerControl = 0;
@@ -33,8 +42,9 @@ struct TimeControl {
   void setLevel(std::int32_t moves, std::int32_t base, std::int32_t increment);
   // The engine's own clock, in centiseconds.
   void updateClock(std::int32_t centiseconds);
-  // In Level mode also prints the "tl … ml … ic …" line.
   std::int32_t secondsForMove() const;
+  // What secondsForMove shares out: only a level clock has such figures.
+  std::optional<ClockShare> clockShare() const;
   // The wall-clock seconds after which a search of the next move must stop,
   // given the budget secondsForMove granted: a fixed time per move is a hard
   // limit too; under a clock, no move takes more than a third of what is

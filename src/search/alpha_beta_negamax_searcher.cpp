@@ -1,17 +1,13 @@
 #include "search/alpha_beta_negamax_searcher.h"
 
 #include <algorithm>
-#include <iostream>
-#include <sstream>
 
-#include "engine/protocol.h"
 #include "search/cpu_clock.h"
-#include "notation/can_move_parser.h"
 
 namespace tolvarine {
 
-AlphaBetaNegamaxSearcher::AlphaBetaNegamaxSearcher(const Protocol* protocol_)
-    : Searcher(protocol_), pv(std::make_unique_for_overwrite<std::array<std::array<Move, kMaxPly>, kMaxPly>>()) {}
+AlphaBetaNegamaxSearcher::AlphaBetaNegamaxSearcher(SearchReport* report_)
+    : Searcher(report_), pv(std::make_unique_for_overwrite<std::array<std::array<Move, kMaxPly>, kMaxPly>>()) {}
 
 AlphaBetaNegamaxSearcher::~AlphaBetaNegamaxSearcher() = default;
 
@@ -56,52 +52,20 @@ void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int 
       bestMove = r.move;
       best = v;
       copyPvUp(r.move);
-      if (showThinking) printThinking(board, depth, best);
+      if (showThinking && report) {
+        report->newBestLine(board, {&(*pv)[1][1], static_cast<std::size_t>(pvLength[1] - 1)},
+                            depth, best, cpuSecondsSince(iterationStart), nodes);
+      }
     }
   }
 
-  const double elapsed = cpuSecondsSince(iterationStart);
-  const auto speed = elapsed > 0 ? static_cast<std::int64_t>(static_cast<double>(nodes) / elapsed) : 0;
-  std::ostringstream out;
-  out << "Analysed:" << nodes << '\n';
-  if (protocol->mode == ProtocolMode::Uci) {
-    out << "info time " << static_cast<std::int64_t>(elapsed * 1000.0) << " nps " << speed << '\n';
-  } else {
-    out << "Search time: " << elapsed << " Speed: " << speed << " nodes/s.\n";
-  }
-  std::cout << out.str();
+  if (report) report->iterationDone(nodes, cpuSecondsSince(iterationStart));
 
   if (bestMove != kNoMove) {
     for (RootMove& r : list) {
       if (r.move == bestMove) ++r.score;
     }
   }
-}
-
-void AlphaBetaNegamaxSearcher::printThinking(const Board& root, int depth, std::int32_t best) {
-  const bool uci = protocol->mode == ProtocolMode::Uci;
-  pvText.clear();
-  Board line(root);
-  for (int i = 1; i < pvLength[1]; ++i) {
-    const Move m = (*pv)[1][i];
-    // The search is pseudo-legal: near a mate its line walks into check and
-    // ends with the king's capture. UCI interfaces replay the line, so it
-    // stops before the first move that is not legal where it is played.
-    if (uci && !moveGenerator->isGeneratedLegalMove(line, m)) break;
-    pvText += uci ? uciMoveText(m) : CANMoveParser::text(m, line);
-    pvText += ' ';
-    line.doMove(m);
-  }
-  const auto centiseconds = static_cast<std::int64_t>(
-      cpuSecondsSince(iterationStart) * 100.0);
-  std::ostringstream out;
-  if (uci) {
-    out << "info depth " << depth << " score cp " << best << " time " << centiseconds * 10
-        << " nodes " << nodes << " pv " << pvText << '\n';
-  } else if (protocol->mode == ProtocolMode::Xboard) {
-    out << depth << ' ' << best << ' ' << centiseconds << ' ' << nodes << ' ' << pvText << '\n';
-  }
-  std::cout << out.str();
 }
 
 std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::int32_t alpha,

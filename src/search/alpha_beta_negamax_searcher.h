@@ -18,7 +18,7 @@ class AlphaBetaNegamaxSearcher final : public Searcher {
   static constexpr std::int32_t kInfinity = 1000000;
   static constexpr std::int32_t kKingCaptured = 200000;
 
-  explicit AlphaBetaNegamaxSearcher(const Protocol* protocol);
+  explicit AlphaBetaNegamaxSearcher(SearchReport* report);
   ~AlphaBetaNegamaxSearcher() override;
 
   void searchRoot(Board& board, RootMoveList& list, int depth) override;
@@ -30,7 +30,6 @@ class AlphaBetaNegamaxSearcher final : public Searcher {
  private:
   std::int32_t staticEvaluation(const Board& board) const;
   void copyPvUp(Move m);
-  void printThinking(const Board& root, int depth, std::int32_t best);
 
   std::unique_ptr<std::array<std::array<Move, kMaxPly>, kMaxPly>> pv;
   int ply = 0;

@@ -130,8 +130,8 @@ void sortRootMoves(RootMoveList& list) {
   insertionSort(first, last);
 }
 
-Searcher::Searcher(const Protocol* protocol_)
-    : protocol(protocol_),
+Searcher::Searcher(SearchReport* report_)
+    : report(report_),
       evaluator(std::make_unique<AlfEvaluator>()),
       moveGenerator(std::make_unique<MoveGenerator>()) {}
 
@@ -186,7 +186,7 @@ Move Searcher::findBestMove(Board& board, float seconds, double hardLimit) {
   for (const RootMove& r : list) {
     if (moveGenerator->isLegalMove(board, r.move)) return r.move;
   }
-  std::cout << "**tolvarine mated**\n";
+  if (report) report->noLegalMove();
   return kNoMove;
 }
 
@@ -197,7 +197,7 @@ Move Searcher::searchFixedDepth(Board& board) {
   // Only the first element counts, legal or not.
   const Move m = list.empty() ? kNoMove : list.front().move;
   if (m != kNoMove && moveGenerator->isLegalMove(board, m)) return m;
-  std::cout << "resign\n";
+  if (report) report->resign();
   return kNoMove;
 }
 

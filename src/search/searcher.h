@@ -10,10 +10,9 @@
 #include "board/board.h"
 #include "eval/alf_evaluator.h"
 #include "movegen/move_generator.h"
+#include "search/search_report.h"
 
 namespace tolvarine {
-
-class Protocol;
 
 struct RootMove {
   Move move;
@@ -27,7 +26,8 @@ void sortRootMoves(RootMoveList& list);
 
 class Searcher {
  public:
-  explicit Searcher(const Protocol* protocol);
+  // Tells `report` (not owned; none for a silent search) what it finds.
+  explicit Searcher(SearchReport* report);
   virtual ~Searcher();
 
   // Iterative deepening within one eighth of `seconds` of processor time;
@@ -45,7 +45,7 @@ class Searcher {
 
   // Nodes of the current or last iteration.
   std::uint64_t nodes = 0;
-  const Protocol* protocol;
+  SearchReport* report;
   std::unique_ptr<AlfEvaluator> evaluator;
   std::unique_ptr<MoveGenerator> moveGenerator;
   bool showThinking = true;

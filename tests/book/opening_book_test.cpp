@@ -12,6 +12,7 @@
 
 #include "book/book_lines.h"
 #include "engine/protocol.h"
+#include "engine/report.h"
 #include "notation/san_move_parser.h"
 
 namespace tolvarine {
@@ -38,7 +39,8 @@ class OpeningBookTest : public ::testing::Test {
   OpeningBookTest() {
     ::testing::internal::CaptureStdout();
     protocol = std::make_unique<Protocol>(nullptr);  // prints the xboard greeting
-    book = std::make_unique<OpeningBook>(protocol.get());
+    report = std::make_unique<ProtocolBookReport>(*protocol);
+    book = std::make_unique<OpeningBook>(report.get());
     (void)captured();
   }
 
@@ -60,6 +62,7 @@ class OpeningBookTest : public ::testing::Test {
 
   SANMoveParser san;
   std::unique_ptr<Protocol> protocol;
+  std::unique_ptr<ProtocolBookReport> report;
   std::unique_ptr<OpeningBook> book;
 };
 

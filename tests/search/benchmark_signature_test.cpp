@@ -29,12 +29,8 @@ const BenchmarkCase kBenchmark[] = {
 };
 
 TEST(BenchmarkSignature, NodeCountsAndPreferredMovesAtDepthFive) {
-  std::unique_ptr<Protocol> protocol;
-  {
-    CoutCapture quiet;
-    protocol = std::make_unique<Protocol>(nullptr);
-  }
-  AlphaBetaNegamaxSearcher searcher(protocol.get());
+  XboardReport report;
+  AlphaBetaNegamaxSearcher searcher(&report);
   long long sum = 0;
   for (const BenchmarkCase& c : kBenchmark) {
     Board board(c.fen);

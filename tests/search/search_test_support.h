@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "engine/protocol.h"
+#include "engine/report.h"
 #include "movegen/move_generator.h"
 #include "movegen/move_list.h"
 #include "notation/can_move_parser.h"
@@ -40,13 +41,14 @@ class CoutCapture {
   std::streambuf* previous_;
 };
 
-// A searcher with its own protocol object, as the engine would hold them.
+// A searcher reporting through its own protocol object, as the engine does.
 class SearchFixture : public ::testing::Test {
  protected:
   SearchFixture() {
     CoutCapture quiet;  // the protocol announces itself
     protocol = std::make_unique<Protocol>(nullptr);
-    searcher = std::make_unique<AlphaBetaNegamaxSearcher>(protocol.get());
+    report = std::make_unique<ProtocolReport>(*protocol);
+    searcher = std::make_unique<AlphaBetaNegamaxSearcher>(report.get());
   }
 
   // The root moves in generation order, all scored 0.
@@ -75,7 +77,8 @@ class SearchFixture : public ::testing::Test {
     return kNoMove;
   }
 
-  std::unique_ptr<Protocol> protocol;
+  std::unique_ptr<Protocol> protocol;  // its mode picks the form of the lines
+  std::unique_ptr<ProtocolReport> report;
   std::unique_ptr<AlphaBetaNegamaxSearcher> searcher;
 };
 

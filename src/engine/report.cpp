@@ -1,0 +1,91 @@
+#include "engine/report.h"
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "book/opening_book.h"
+#include "notation/can_move_parser.h"
+
+namespace tolvarine {
+
+namespace {
+
+std::int64_t centiseconds(double seconds) { return static_cast<std::int64_t>(seconds * 100.0); }
+
+std::int64_t speed(std::uint64_t nodes, double seconds) {
+  return seconds > 0 ? static_cast<std::int64_t>(static_cast<double>(nodes) / seconds) : 0;
+}
+
+}  // namespace
+
+void XboardReport::newBestLine(const Board& root, std::span<const Move> line, int depth,
+                               std::int32_t score, double seconds, std::uint64_t nodes) {
+  // Each move is written in the position it is played from, each followed by
+  // a space: e2-e4 d7xe6 O-O e7-e8q.
+  std::string pvText;
+  Board position(root);
+  for (const Move m : line) {
+    pvText += CANMoveParser::text(m, position);
+    pvText += ' ';
+    position.doMove(m);
+  }
+  std::ostringstream out;
+  out << depth << ' ' << score << ' ' << centiseconds(seconds) << ' ' << nodes << ' ' << pvText
+      << '\n';
+  std::cout << out.str();
+}
+
+void XboardReport::iterationDone(std::uint64_t nodes, double seconds) {
+  std::ostringstream out;
+  out << "Analysed:" << nodes << '\n'
+      << "Search time: " << seconds << " Speed: " << speed(nodes, seconds) << " nodes/s.\n";
+  std::cout << out.str();
+}
+
+void XboardReport::noLegalMove() { std::cout << "**tolvarine mated**\n"; }
+
+void XboardReport::resign() { std::cout << "resign\n"; }
+
+void UciReport::newBestLine(const Board& root, std::span<const Move> line, int depth,
+                            std::int32_t score, double seconds, std::uint64_t nodes) {
+  std::string pvText;
+  Board position(root);
+  for (const Move m : line) {
+    // The search is pseudo-legal: near a mate its line walks into check and
+    // ends with the king's capture. UCI interfaces replay the line, so it
+    // stops before the first move that is not legal where it is played.
+    if (!generator_.isGeneratedLegalMove(position, m)) break;
+    pvText += uciMoveText(m);
+    pvText += ' ';
+    position.doMove(m);
+  }
+  std::ostringstream out;
+  out << "info depth " << depth << " score cp " << score << " time " << centiseconds(seconds) * 10
+      << " nodes " << nodes << " pv " << pvText << '\n';
+  std::cout << out.str();
+}
+
+void UciReport::iterationDone(std::uint64_t nodes, double seconds) {
+  std::ostringstream out;
+  out << "Analysed:" << nodes << '\n'
+      << "info time " << static_cast<std::int64_t>(seconds * 1000.0) << " nps "
+      << speed(nodes, seconds) << '\n';
+  std::cout << out.str();
+}
+
+void UciReport::noLegalMove() { std::cout << "**tolvarine mated**\n"; }
+
+void UciReport::resign() { std::cout << "resign\n"; }
+
+void ProtocolBookReport::chosenLine(std::string_view sanLine, int pliesPlayed) {
+  // UCI clients read pv moves only in their own notation, from the position
+  // to be played.
+  if (protocol_.mode == ProtocolMode::Uci) {
+    protocol_.showBookLine(uciTextOfBookLine(sanLine, sanParser_, pliesPlayed));
+  }
+}
+
+void ProtocolBookReport::outOfBook() { std::cout << "--------------------\n"; }
+
+}  // namespace tolvarine

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "book/book_report.h"
+#include "engine/protocol.h"
+#include "movegen/move_generator.h"
+#include "notation/san_move_parser.h"
+#include "search/search_report.h"
+
+namespace tolvarine {
+
+// The search's lines as xboard reads them: thinking lines
+// "depth score centiseconds nodes pv" in the engine's own move text.
+class XboardReport final : public SearchReport {
+ public:
+  void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
+                   double seconds, std::uint64_t nodes) override;
+  void iterationDone(std::uint64_t nodes, double seconds) override;
+  void noLegalMove() override;
+  void resign() override;
+};
+
+// The search's lines as a UCI interface reads them: "info" lines whose pv
+// replays legally from the position searched.
+class UciReport final : public SearchReport {
+ public:
+  void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
+                   double seconds, std::uint64_t nodes) override;
+  void iterationDone(std::uint64_t nodes, double seconds) override;
+  void noLegalMove() override;
+  void resign() override;
+
+ private:
+  MoveGenerator generator_;
+};
+
+// What the search reports, written in the form of the protocol in force when
+// it reports it.
+class ProtocolReport final : public SearchReport {
+ public:
+  explicit ProtocolReport(const Protocol& protocol) : protocol_(protocol) {}
+
+  void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
+                   double seconds, std::uint64_t nodes) override {
+    current().newBestLine(root, line, depth, score, seconds, nodes);
+  }
+  void iterationDone(std::uint64_t nodes, double seconds) override {
+    current().iterationDone(nodes, seconds);
+  }
+  void noLegalMove() override { current().noLegalMove(); }
+  void resign() override { current().resign(); }
+
+ private:
+  SearchReport& current() {
+    return protocol_.mode == ProtocolMode::Uci ? static_cast<SearchReport&>(uci_) : xboard_;
+  }
+
+  const Protocol& protocol_;
+  XboardReport xboard_;
+  UciReport uci_;
+};
+
+// What the book reports, in the form of the protocol in force: under UCI the
+// chosen line as a pv, under both the line of hyphens on leaving the book.
+class ProtocolBookReport final : public BookReport {
+ public:
+  explicit ProtocolBookReport(const Protocol& protocol) : protocol_(protocol) {}
+
+  void chosenLine(std::string_view sanLine, int pliesPlayed) override;
+  void outOfBook() override;
+
+ private:
+  const Protocol& protocol_;
+  SANMoveParser sanParser_;
+};
+
+}  // namespace tolvarine
