@@ -7,7 +7,7 @@ M32 := build/m32
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 RUN_PACKAGES := cmake make g++ googletest
 TEST_PACKAGES := $(RUN_PACKAGES) g++-multilib valgrind clang libclang-rt-14-dev \
-	stockfish xboard xvfb xauth polyglot fairymax
+	stockfish xboard xvfb xauth polyglot fairymax nodejs npm
 
 .PHONY: run test install deps-run deps-test native m32 clean
 

@@ -1,0 +1,126 @@
+// The rules side of the check: chess.js decides what is legal, never the
+// engine's own generator.
+import { Chess } from 'chess.js';
+
+export const INITIAL_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
+
+// A mistake in the session table, not in the engine.
+export class TableError extends Error {}
+
+const uciText = (m) => m.from + m.to + (m.promotion ?? '');
+
+function kingSquares(placement, color) {
+  const letter = color === 'w' ? 'K' : 'k';
+  const squares = [];
+  placement.split('/').forEach((row, i) => {
+    let file = 0;
+    for (const ch of row) {
+      if (/\d/.test(ch)) file += Number(ch);
+      else {
+        if (ch === letter) squares.push('abcdefgh'[file] + (8 - i));
+        file++;
+      }
+    }
+  });
+  return squares;
+}
+
+// Puts `letter` on the given squares of a FEN placement field.
+function replaceSquares(placement, squares, letter) {
+  const rows = placement.split('/').map((row) => {
+    const cells = [];
+    for (const ch of row) {
+      if (/\d/.test(ch)) cells.push(...Array(Number(ch)).fill(''));
+      else cells.push(ch);
+    }
+    return cells;
+  });
+  for (const sq of squares) rows[8 - Number(sq[1])]['abcdefgh'.indexOf(sq[0])] = letter;
+  return rows
+    .map((cells) => {
+      let out = '';
+      let gap = 0;
+      for (const c of cells) {
+        if (c === '') gap++;
+        else {
+          out += (gap || '') + c;
+          gap = 0;
+        }
+      }
+      return out + (gap || '');
+    })
+    .join('/');
+}
+
+// A position as chess.js sees it. The engine also accepts positions where the
+// side to move has several kings; chess.js holds one king a side, so those are
+// judged as one chess.js board per king (the other kings stand in as knights,
+// which block lines the same way) under the engine's rule: a move must leave
+// none of the mover's kings attacked, and the side is in check when any is.
+export class Position {
+  constructor(fen) {
+    this.fen = fen;
+    const [placement, turn, castling] = fen.split(/\s+/);
+    this.turn = turn;
+    const them = turn === 'w' ? 'b' : 'w';
+    this.kings = kingSquares(placement, turn);
+    if (kingSquares(placement, them).length > 1) {
+      throw new TableError(`${fen}: only the side to move may have several kings`);
+    }
+    if (this.kings.length <= 1) {
+      this.chess = new Chess(fen);
+      return;
+    }
+    if (castling !== '-') throw new TableError(`${fen}: several kings and castling rights`);
+    const knight = turn === 'w' ? 'N' : 'n';
+    this.boards = this.kings.map((king) => {
+      const others = this.kings.filter((k) => k !== king);
+      const rest = fen.split(/\s+/).slice(1).join(' ');
+      return {
+        king,
+        others,
+        chess: new Chess(`${replaceSquares(placement, others, knight)} ${rest}`, {
+          skipValidation: true,
+        }),
+      };
+    });
+  }
+
+  static initial() {
+    return new Position(INITIAL_FEN);
+  }
+
+  // Legal moves in coordinate notation, castling as the king's move.
+  legalMoves() {
+    if (this.chess) return this.chess.moves({ verbose: true }).map(uciText);
+    const them = this.turn === 'w' ? 'b' : 'w';
+    const legal = new Set();
+    for (const { king, others, chess } of this.boards) {
+      for (const m of chess.moves({ verbose: true })) {
+        if (others.includes(m.from)) continue; // a stand-in, not a knight
+        chess.move(m);
+        const after = [m.from === king ? m.to : king, ...others];
+        if (!after.some((sq) => chess.isAttacked(sq, them))) legal.add(uciText(m));
+        chess.undo();
+      }
+    }
+    return [...legal];
+  }
+
+  inCheck() {
+    if (this.chess) return this.chess.inCheck();
+    const them = this.turn === 'w' ? 'b' : 'w';
+    return this.kings.some((sq) => this.boards[0].chess.isAttacked(sq, them));
+  }
+
+  // The position after `move`, or null when it is not a legal move here.
+  play(move) {
+    if (!this.legalMoves().includes(move)) return null;
+    // After a move from a several-king position the side not to move has
+    // them, which the stand-ins cannot judge.
+    if (!this.chess) throw new TableError(`${this.fen}: cannot follow ${move}`);
+    const next = new Chess(this.chess.fen());
+    next.move({ from: move.slice(0, 2), to: move.slice(2, 4), promotion: move[4] });
+    return new Position(next.fen());
+  }
+}

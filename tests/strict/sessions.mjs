@@ -1,0 +1,149 @@
+// The games played through the engine. Searches stay short: xboard `st 0`
+// stops at depth 3, while a UCI search starts iterations for 1.25 s of
+// processor time and may finish the last one well after, so UCI `go` is kept
+// to book moves, positions without a legal move and a few endings with very
+// few men.
+
+// Our move in an xboard game: the first of these that is legal, else the
+// first legal move, so the game goes on whatever the engine answered.
+const reply = (...preferred) => ({ reply: preferred });
+
+const RUY_LOPEZ = 'e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6';
+const KINGS_INDIAN = 'd2d4 g8f6 c2c4 g7g6 b1c3 f8g7 e2e4 d7d6 g1f3';
+
+// Positions for one xboard `go` each, at depth 3 at most. Mates and
+// stalemates must be reported with the right result line.
+const XBOARD_POSITIONS = [
+  ['castling both ways for both sides', 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1'],
+  ['castling, Black to move', 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1'],
+  ['rooks and castling rights only', 'r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1'],
+  ['queen side castling mates', '2rkr3/2p1p3/8/8/8/8/8/R3K3 w Q - 0 1'],
+  ['in check, so no castling', '4k3/8/8/4r3/8/8/8/R3K2R w KQ - 0 1'],
+  ['f1 attacked: only the queen side castles', 'r3k2r/8/8/8/4b3/7b/8/R3K2R w KQkq - 0 1'],
+  ['d8 attacked: only the king side castles', 'r3k2r/8/1B6/8/8/8/8/R3K2R b KQkq - 0 1'],
+  ['check by an adjacent queen', '4k3/8/8/8/8/8/3q4/4K3 w - - 0 1'],
+  ['double check', '4k3/8/8/8/8/5n2/8/r3K3 w - - 0 1'],
+  ['check through a pin', '4k3/4r3/8/8/8/8/4B3/4K2q w - - 0 1'],
+  ['under-promotion mates, promotion by capture', '6br/5Ppk/7p/8/8/8/8/K7 w - - 0 1'],
+  ['Black promotes, with and without capture', 'K7/8/8/8/8/7P/1p6/R1N4k b - - 0 1'],
+  ['en passant and castling rights', 'rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3'],
+  ['en passant is the only move', '5r1k/8/1bp5/3pP3/4K3/r7/8/8 w - d6 0 2'],
+  ['White mated', '8/8/8/8/8/1k6/1q6/K7 w - - 0 1'],
+  ['Black mated', '7k/6Q1/6K1/8/8/8/8/8 b - - 0 1'],
+  ['White stalemated', '8/8/8/8/8/1k6/2q5/K7 w - - 0 1'],
+  ['Black stalemated', '7k/5Q2/6K1/8/8/8/8/8 b - - 0 1'],
+  // Several kings: one checked and one not, each way round, since a report
+  // that looks at a single king gets one of them wrong.
+  ['two black kings, the high one mated', '7k/6Q1/6K1/8/8/2N5/8/k1B5 b - - 0 1'],
+  ['two black kings, the low one mated', 'k1B5/8/2N5/8/8/6K1/6Q1/7k b - - 0 1'],
+  ['two white kings, the high one mated', '7K/6q1/6k1/8/8/2n5/8/K1b5 w - - 0 1'],
+  ['two white kings, the low one mated', 'K1b5/8/2n5/8/8/6k1/6q1/7K w - - 0 1'],
+  ['two black kings stalemated', '7k/5Q2/6K1/8/8/2N5/8/k1B5 b - - 0 1'],
+];
+
+// Few-men endings for one UCI search each.
+const UCI_SEARCHES = [
+  ['queen against king', '8/8/8/8/8/2k5/8/K6Q w - - 0 1'],
+  ['pawn to promote', '8/4P3/8/8/8/2k5/8/K7 w - - 0 1'],
+  ['under-promotion mates', '6br/5Ppk/7p/8/8/8/8/K7 w - - 0 1'],
+  ['castling rights in the pv', 'r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1'],
+  ['en passant after a double push', '5r1k/3p4/1bp5/4P3/4K3/r7/8/8 b - - 0 1 moves d7d5'],
+];
+
+// A book line played in force mode, for the engine to go on from.
+const forced = (line) => ['force', ...line.split(' ').map((m) => `usermove ${m}`)];
+
+export const sessions = [
+  {
+    name: 'xboard book, engine White from the first move',
+    protocol: 'xboard',
+    args: ['-book'],
+    steps: [
+      'xboard', 'st 0', 'new', 'go',
+      reply('e7e5'), reply('e5f4'), reply('g7g5'), reply('f8g7'), reply('d7d6'), reply('g8f6'),
+    ],
+  },
+  {
+    name: 'xboard book, engine Black after force',
+    protocol: 'xboard',
+    args: ['-book'],
+    steps: [
+      'xboard', 'st 0', 'new', 'force', 'usermove d2d4', 'go',
+      reply('c2c4'), reply('b1c3'), reply('e2e3'), reply('f1d3'), reply('g1f3'), reply('e1g1'),
+    ],
+  },
+  {
+    name: 'xboard book castles, as White and as Black',
+    protocol: 'xboard',
+    args: ['-book'],
+    steps: [
+      'xboard', 'st 0', 'new', ...forced(RUY_LOPEZ), 'go',
+      reply('f8e7'), reply('b7b5'), reply('e8g8'), reply('d7d6'),
+      'new', ...forced(KINGS_INDIAN), 'go',
+      reply('f1e2'), reply('e1g1'), reply('d4d5'),
+    ],
+  },
+  {
+    name: 'xboard without book, searching from the initial position',
+    protocol: 'xboard',
+    steps: [
+      'xboard', 'st 0', 'new', 'usermove e2e4',
+      reply('g1f3'), reply('f1c4'), reply('e1g1'), reply('d2d4'), 'nopost',
+      reply('b1c3'), reply('c1g5'), 'post', 'level 40 0:30 0', 'time 3000', reply('d1d2'),
+    ],
+  },
+  {
+    name: 'xboard, our move gives mate',
+    protocol: 'xboard',
+    steps: ['xboard', 'st 0', 'setboard 7k/8/6K1/8/8/8/8/Q7 w - - 0 1', 'usermove a1a8'],
+  },
+  {
+    name: 'xboard, our move stalemates',
+    protocol: 'xboard',
+    steps: ['xboard', 'st 0', 'setboard 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1', 'usermove f1f7'],
+  },
+  {
+    name: 'xboard, en passant right after our double push',
+    protocol: 'xboard',
+    steps: [
+      'xboard', 'st 0', 'setboard rnbqkbnr/ppppp1pp/8/4P3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2',
+      'force', 'usermove d7d5', 'go', reply('g8f6'), reply('e7e5'),
+      'setboard 5r1k/3p4/1bp5/4P3/4K3/r7/8/8 b - - 0 1', 'usermove d7d5',
+    ],
+  },
+  ...XBOARD_POSITIONS.map(([what, fen]) => ({
+    name: `xboard setboard: ${what}`,
+    protocol: 'xboard',
+    steps: ['xboard', 'st 0', `setboard ${fen}`, 'go'],
+  })),
+  {
+    name: 'uci book: the first moves of known lines',
+    protocol: 'uci',
+    steps: [
+      'uci', 'setoption name useInternalOpeningBook value true',
+      'position startpos', 'go',
+      'position startpos moves e2e4 e7e5', 'go',
+      'position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves d2d4', 'go',
+      `position startpos moves ${RUY_LOPEZ}`, 'go',
+      `position startpos moves ${KINGS_INDIAN}`, 'go',
+    ],
+  },
+  {
+    name: 'uci, no legal move',
+    protocol: 'uci',
+    steps: [
+      'uci', 'setoption name useInternalOpeningBook value false',
+      'position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1', 'go',
+      'position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1', 'go',
+      'position fen 7k/8/5K2/8/8/8/8/6Q1 w - - 0 1 moves g1g7', 'go',
+      'position fen 8/8/8/8/8/1k6/2q5/K7 w - - 0 1', 'go',
+      'position fen 7k/6Q1/6K1/8/8/2N5/8/k1B5 b - - 0 1', 'go',
+      'position fen K1b5/8/2n5/8/8/6k1/6q1/7K w - - 0 1', 'go',
+    ],
+  },
+  ...UCI_SEARCHES.map(([what, fen]) => ({
+    name: `uci search: ${what}`,
+    protocol: 'uci',
+    steps: ['uci', `position fen ${fen}`, 'go'],
+  })),
+];
