@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace tolvarine {
@@ -24,8 +25,9 @@ class BitTables {
 };
 
 // Index of the highest set bit; -1 for 0. Boards are walked from a1 (63) down.
+// (63 ^ the leading zeros is what a single bsr computes.)
 inline int highestSquare(std::uint64_t bits) {
-  return bits == 0 ? -1 : 63 ^ __builtin_clzll(bits);
+  return bits == 0 ? -1 : 63 ^ std::countl_zero(bits);
 }
 
 // Index of the lowest set bit of a non-zero board. On 32-bit x86 the 64-bit
@@ -33,9 +35,9 @@ inline int highestSquare(std::uint64_t bits) {
 inline int lowestSquare(std::uint64_t bits) {
   if constexpr (sizeof(void*) == 4) {
     const auto low = static_cast<std::uint32_t>(bits);
-    return low ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<std::uint32_t>(bits >> 32));
+    return low ? std::countr_zero(low) : 32 + std::countr_zero(static_cast<std::uint32_t>(bits >> 32));
   } else {
-    return __builtin_ctzll(bits);
+    return std::countr_zero(bits);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "board/squares.h"
+
 namespace tolvarine {
 
 // A move packed in 32 bits: to (0-5), from (6-11), captured piece (12-15),
@@ -49,6 +51,14 @@ constexpr void setClearsWhiteKingside(Move& m) { m |= kClearsWhiteKingsideBit; }
 constexpr void setClearsBlackQueenside(Move& m) { m |= kClearsBlackQueensideBit; }
 constexpr void setClearsBlackKingside(Move& m) { m |= kClearsBlackKingsideBit; }
 constexpr void setEnPassant(Move& m) { m |= kEnPassantBit; }
+
+// Castling is the king's move of two squares along its home rank: a king has
+// no other two-square move, so the distance alone tells it.
+constexpr bool isCastling(Move m) {
+  const int mover = getMovingPiece(m);
+  const int distance = toSquare(m) - fromSquare(m);
+  return (mover == kWhiteKing || mover == kBlackKing) && (distance == 2 || distance == -2);
+}
 
 // The bare move of `piece` from `from` to `to`, no flags.
 constexpr Move makeMove(int from, int to, int piece) {

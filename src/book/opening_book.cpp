@@ -34,6 +34,8 @@ bool OpeningBook::findBookMove() {
       if (lineContinuesGame(lines[i], history)) matches.push_back(i);
     }
     if (matches.empty()) {
+      // Only White's failed lookups print the line of hyphens, a marker for
+      // a person watching that interfaces pass over; Black's print nothing.
       if (white && report) report->outOfBook();
       return false;
     }

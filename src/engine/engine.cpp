@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <iostream>
 
 #include "book/opening_book.h"
@@ -12,21 +14,11 @@ namespace tolvarine {
 
 namespace {
 
+// Lower-case hexadecimal without prefix, as the rejection report shows codes.
 std::string hexText(Move m) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  do {
-    out.insert(out.begin(), kDigits[m & 15]);
-    m >>= 4;
-  } while (m != 0);
-  return out;
-}
-
-bool listHolds(const MoveList& list, Move move) {
-  for (const Move m : list) {
-    if (m == move) return true;
-  }
-  return false;
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, m, 16).ptr;
+  return std::string(digits, end);
 }
 
 }  // namespace
@@ -69,7 +61,7 @@ bool Engine::playUserMove(std::string_view text) {
   const Move move = moveParser_.parse(text, *board_);
   MoveList list;
   searcher_->moveGenerator->generateMoves(*board_, list);
-  if (!listHolds(list, move)) {
+  if (std::find(list.begin(), list.end(), move) == list.end()) {
     board_->printBoard();
     std::string report = "usermove:" + hexText(move) + "\npossiblemoves:\n";
     for (const Move m : list) report += hexText(m) + "\n";

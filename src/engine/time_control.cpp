@@ -43,6 +43,8 @@ void TimeControl::setFixedTime(std::int32_t seconds) {
 }
 
 void TimeControl::setLevel(std::int32_t moves, std::int32_t base, std::int32_t increment) {
+  // A whole game (0 moves per control) is shared out as if 39 moves were
+  // left to play, and the first "time" counts one of them off.
   movesPerControl = moves == 0 ? 39 : moves;
   baseSeconds = base;
   incrementSeconds = increment;
@@ -52,6 +54,9 @@ void TimeControl::setLevel(std::int32_t moves, std::int32_t base, std::int32_t i
   reportedCentiseconds.reset();
 }
 
+// Centiseconds / 40 is 2.5 times the clock in seconds: the figure shared out
+// over ten or more moves left. Near the control the share grows more slowly
+// (/60, 5/3 of the clock), and after the last move a new control begins.
 void TimeControl::updateClock(std::int32_t centiseconds) {
   reportedCentiseconds = centiseconds;
   const std::int64_t m = std::int64_t{movesLeft} - 1;

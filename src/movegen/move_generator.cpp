@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "board/castling.h"
+
 namespace tolvarine {
 
 namespace {
@@ -18,7 +20,7 @@ constexpr bool onFileH(int s) { return squareCol(s) == 0; }
 template <typename F>
 inline void forEachSquare(std::uint64_t bits, F f) {
   while (bits) {
-    const int s = 63 ^ __builtin_clzll(bits);
+    const int s = highestSquare(bits);
     bits ^= bit(s);
     f(s);
   }
@@ -68,34 +70,14 @@ struct Side {
   static constexpr int kEnemyQueensideCorner = White ? kSquareA8 : kSquareA1;
 };
 
-// The castling-right bits a move of `piece` from `from` carries.
 template <bool White>
 inline Move originFlags(const Board& board, int piece, int from) {
-  using S = Side<White>;
-  Move flags = 0;
-  if (piece == S::kKing) {
-    if (board.flags & S::kKingsideRight) flags |= S::kKingsideBit;
-    if (board.flags & S::kQueensideRight) flags |= S::kQueensideBit;
-  } else if (piece == S::kRook) {
-    if (from == S::kKingsideCorner && (board.flags & S::kKingsideRight)) flags |= S::kKingsideBit;
-    if (from == S::kQueensideCorner && (board.flags & S::kQueensideRight)) {
-      flags |= S::kQueensideBit;
-    }
-  }
-  return flags;
+  return rightsLostByMover<White>(board, piece, from);
 }
 
-// The bits a capture landing on `to` carries for the opponent's lost right.
 template <bool White>
 inline Move targetFlags(const Board& board, int to) {
-  using S = Side<White>;
-  if (to == S::kEnemyKingsideCorner && (board.flags & S::kEnemyKingsideRight)) {
-    return S::kEnemyKingsideBit;
-  }
-  if (to == S::kEnemyQueensideCorner && (board.flags & S::kEnemyQueensideRight)) {
-    return S::kEnemyQueensideBit;
-  }
-  return 0;
+  return rightsLostByCaptureOn<White>(board, to);
 }
 
 inline Move captureMove(const Board& board, int from, int to, int piece) {
@@ -175,6 +157,8 @@ void MoveGenerator::captures(const Board& board, MoveList& list) const {
         const Move m = captureMove(board, s, toH, piece) | targetFlags<White>(board, toH);
         if (promoting) pushPromotions<White>(list, m); else list.push(m);
       }
+      // The fifth rank (White) or fourth (Black), with the same loose
+      // bounds the coordinate reader uses; the origin test below is exact.
       const bool inRange = White ? (s >= 17 && s <= 31) : (s >= 25 && s <= 39);
       if (inRange && e != 0) {
         const Move ep = kCaptureBit | kEnPassantBit | (static_cast<Move>(S::kEnemyPawn) << 12);

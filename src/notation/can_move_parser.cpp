@@ -1,5 +1,7 @@
 #include "notation/can_move_parser.h"
 
+#include "board/castling.h"
+
 namespace tolvarine {
 
 namespace {
@@ -12,32 +14,6 @@ char promotionLetter(int piece) {
     case kWhiteQueen: case kBlackQueen: return 'q';
     default: return 0;
   }
-}
-
-// The castling-right bits that capturing on or moving from a rook corner, or
-// moving the king, takes away, given the rights still held.
-Move cornerAndKingFlags(const Board& board, int piece, int from, int to, bool capture) {
-  const std::uint32_t rights = board.flags;
-  Move m = 0;
-  if (capture) {
-    if (to == kSquareH1 && (rights & kWhiteKingside)) setClearsWhiteKingside(m);
-    if (to == kSquareA1 && (rights & kWhiteQueenside)) setClearsWhiteQueenside(m);
-    if (to == kSquareH8 && (rights & kBlackKingside)) setClearsBlackKingside(m);
-    if (to == kSquareA8 && (rights & kBlackQueenside)) setClearsBlackQueenside(m);
-  }
-  if (piece == kWhiteKing) {
-    if (rights & kWhiteKingside) setClearsWhiteKingside(m);
-    if (rights & kWhiteQueenside) setClearsWhiteQueenside(m);
-  }
-  if (piece == kBlackKing) {
-    if (rights & kBlackKingside) setClearsBlackKingside(m);
-    if (rights & kBlackQueenside) setClearsBlackQueenside(m);
-  }
-  if (from == kSquareH1 && (rights & kWhiteKingside)) setClearsWhiteKingside(m);
-  if (from == kSquareA1 && (rights & kWhiteQueenside)) setClearsWhiteQueenside(m);
-  if (from == kSquareH8 && (rights & kBlackKingside)) setClearsBlackKingside(m);
-  if (from == kSquareA8 && (rights & kBlackQueenside)) setClearsBlackQueenside(m);
-  return m;
 }
 
 }  // namespace
@@ -69,9 +45,19 @@ Move CANMoveParser::parse(std::string_view text, const Board& board) {
     setCapture(m);
     setCapturedPiece(m, board.pieceAt(to));
   }
-  m |= cornerAndKingFlags(board, piece, from, to, capture);
+  // The man's colour, as the generator that listed the move would see it.
+  if (piece != kEmpty && piece <= kWhiteKing) {
+    m |= rightsLostByMover<true>(board, piece, from);
+    if (capture) m |= rightsLostByCaptureOn<true>(board, to);
+  } else if (piece != kEmpty) {
+    m |= rightsLostByMover<false>(board, piece, from);
+    if (capture) m |= rightsLostByCaptureOn<false>(board, to);
+  }
 
   if (board.lastDoublePushFrom() != 0 && board.isEmptySquare(to)) {
+    // Squares 17..31 and 25..39 hold the pawns that may capture en passant
+    // (White's on the fifth rank, Black's on the fourth) plus a few beyond;
+    // a wrong diagonal gives a code that no generated move has.
     if (piece == kWhitePawn && from >= 17 && from <= 31 && (to == from - 7 || to == from - 9)) {
       m |= kCaptureBit | kEnPassantBit;
       setCapturedPiece(m, kBlackPawn);
@@ -86,14 +72,13 @@ Move CANMoveParser::parse(std::string_view text, const Board& board) {
   return m;
 }
 
-std::string CANMoveParser::text(Move move, const Board& board) {
+// The move's code names its man, so the position is not needed here.
+std::string CANMoveParser::text(Move move, [[maybe_unused]] const Board& board) {
   const int from = fromSquare(move), to = toSquare(move);
-  const int piece = board.pieceAt(from);
   std::string out;
-  if (piece == kWhiteKing && from == kSquareE1 && (to == kSquareC1 || to == kSquareG1)) {
-    out = to == kSquareC1 ? "O-O-O" : "O-O";
-  } else if (piece == kBlackKing && from == kSquareE8 && (to == kSquareC8 || to == kSquareG8)) {
-    out = to == kSquareC8 ? "O-O-O" : "O-O";
+  if (isCastling(move)) {
+    // Squares count from the h-file: the queen side lies above the king.
+    out = to > from ? "O-O-O" : "O-O";
   } else {
     out = square_name[from];
     out += isCapture(move) ? 'x' : '-';

@@ -37,13 +37,6 @@ char rankDigit(int square) { return static_cast<char>('8' - squareRow(square)); 
 bool isFile(char c) { return c >= 'a' && c <= 'h'; }
 bool isRank(char c) { return c >= '1' && c <= '8'; }
 
-bool isCastlingMove(Move m) {
-  const int piece = getMovingPiece(m), from = fromSquare(m), to = toSquare(m);
-  if (piece == kWhiteKing && from == kSquareE1) return to == kSquareG1 || to == kSquareC1;
-  if (piece == kBlackKing && from == kSquareE8) return to == kSquareG8 || to == kSquareC8;
-  return false;
-}
-
 }  // namespace
 
 SANMoveParser::SANMoveParser() : generator(std::make_unique<MoveGenerator>()) {}
@@ -55,10 +48,9 @@ std::string SANMoveParser::toString(Move move, Board& board) {
   const int piece = board.pieceAt(from);
   std::string text;
 
-  if (piece == kWhiteKing && from == kSquareE1 && (to == kSquareC1 || to == kSquareG1)) {
-    text = to == kSquareC1 ? "O-O-O" : "O-O";
-  } else if (piece == kBlackKing && from == kSquareE8 && (to == kSquareC8 || to == kSquareG8)) {
-    text = to == kSquareC8 ? "O-O-O" : "O-O";
+  if (isCastling(move)) {
+    // Squares count from the h-file: the queen side lies above the king.
+    text = to > from ? "O-O-O" : "O-O";
   } else {
     const char letter = pieceLetter(piece);
     if (letter != 0) {
@@ -122,7 +114,7 @@ Move SANMoveParser::parse(std::string_view text, const Board& board) {
     if (to < 0) return kNoMove;
     const int king = white ? kWhiteKing : kBlackKing;
     for (const Move m : list) {
-      if (getMovingPiece(m) == king && toSquare(m) == to && isCastlingMove(m)) {
+      if (getMovingPiece(m) == king && toSquare(m) == to && isCastling(m)) {
         return legal(m) ? m : kNoMove;
       }
     }
@@ -183,7 +175,7 @@ Move SANMoveParser::parse(std::string_view text, const Board& board) {
   Move found = kNoMove;
   int count = 0;
   for (const Move m : list) {
-    if (getMovingPiece(m) != piece || toSquare(m) != to || isCastlingMove(m)) continue;
+    if (getMovingPiece(m) != piece || toSquare(m) != to || isCastling(m)) continue;
     if (getPromotionPiece(m) != promoted) continue;
     const int from = fromSquare(m);
     if (wantFile && fileLetter(from) != wantFile) continue;

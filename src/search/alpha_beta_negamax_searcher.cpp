@@ -61,6 +61,9 @@ void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int 
 
   if (report) report->iterationDone(nodes, cpuSecondsSince(iterationStart));
 
+  // The best move's score is exact, the others' are bounds that can equal
+  // it; one point more sorts it before all of them, so the next iteration
+  // searches it first and the final choice takes it.
   if (bestMove != kNoMove) {
     for (RootMove& r : list) {
       if (r.move == bestMove) ++r.score;
@@ -81,6 +84,9 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
     return useQuiescence ? quiescence(board, depth - 1, alpha, beta) : staticEvaluation(board);
   }
   std::int32_t result = -kInfinity;
+  // A window with nothing below beta (a parent that already holds the
+  // highest score) cannot be met: fail low at once, before any move, which
+  // keeps node counts as the search has always had them.
   if (beta <= -kInfinity) return result;
 
   // Captures first, then the quiet moves; the quiet ones are only generated

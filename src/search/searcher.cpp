@@ -1,5 +1,6 @@
 #include "search/searcher.h"
 
+#include <bit>
 #include <chrono>
 #include <ctime>
 #include <iostream>
@@ -24,12 +25,6 @@ constexpr int kFixedDepth = 5;
 
 // Moves with higher scores come first.
 inline bool before(const RootMove& a, const RootMove& b) { return a.score > b.score; }
-
-int floorLog2(std::size_t n) {
-  int k = 0;
-  while (n >>= 1) ++k;
-  return k;
-}
 
 std::int32_t medianOfThree(std::int32_t s1, std::int32_t s2, std::int32_t s3) {
   if (s1 > s2) {
@@ -126,7 +121,9 @@ void sortRootMoves(RootMoveList& list) {
   if (list.size() < 2) return;
   RootMove* first = list.data();
   RootMove* last = first + list.size();
-  introLoop(first, last, 2 * floorLog2(list.size()));
+  // Two rounds of partitioning per halving, 2 * floor(log2 n), before a
+  // range falls back to heap sort.
+  introLoop(first, last, 2 * (static_cast<int>(std::bit_width(list.size())) - 1));
   insertionSort(first, last);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../board/test_support.h"
+#include "movegen/perft.h"
 
 namespace tolvarine {
 namespace {
@@ -37,7 +38,7 @@ TEST_P(Perft, PublishedCounts) {
   Board board(c.fen);
   const auto before = testing::snapshot(board);
   for (std::size_t depth = 1; depth <= c.counts.size(); ++depth) {
-    EXPECT_EQ(testing::perft(board, static_cast<int>(depth)), c.counts[depth - 1])
+    EXPECT_EQ(perft(board, static_cast<int>(depth)), c.counts[depth - 1])
         << c.fen << " depth " << depth;
   }
   // the whole tree was made and taken back on this one board

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+namespace tolvarine {
+
+// The bits of a move for the castling rights it takes away, of those the
+// board still holds, for a move of White's (White true) or Black's. The generator
+// and the coordinate reader both ask here, since a received move is accepted
+// only when its code equals a generated one.
+//
+// Moving the king takes both of its side's rights; moving a rook from its
+// corner takes that corner's.
+template <bool White>
+constexpr Move rightsLostByMover(const Board& board, int piece, int from) {
+  constexpr std::uint32_t kKingside = White ? kWhiteKingside : kBlackKingside;
+  constexpr std::uint32_t kQueenside = White ? kWhiteQueenside : kBlackQueenside;
+  constexpr Move kKingsideBit = White ? kClearsWhiteKingsideBit : kClearsBlackKingsideBit;
+  constexpr Move kQueensideBit = White ? kClearsWhiteQueensideBit : kClearsBlackQueensideBit;
+  Move lost = 0;
+  if (piece == (White ? kWhiteKing : kBlackKing)) {
+    if (board.flags & kKingside) lost |= kKingsideBit;
+    if (board.flags & kQueenside) lost |= kQueensideBit;
+  } else if (piece == (White ? kWhiteRook : kBlackRook)) {
+    if (from == (White ? kSquareH1 : kSquareH8) && (board.flags & kKingside)) lost |= kKingsideBit;
+    if (from == (White ? kSquareA1 : kSquareA8) && (board.flags & kQueenside)) lost |= kQueensideBit;
+  }
+  return lost;
+}
+
+// A capture landing on one of the opponent's rook corners takes that
+// corner's right (its own corners hold its own rooks while a right stands).
+template <bool White>
+constexpr Move rightsLostByCaptureOn(const Board& board, int to) {
+  constexpr std::uint32_t kKingside = White ? kBlackKingside : kWhiteKingside;
+  constexpr std::uint32_t kQueenside = White ? kBlackQueenside : kWhiteQueenside;
+  if (to == (White ? kSquareH8 : kSquareH1) && (board.flags & kKingside)) {
+    return White ? kClearsBlackKingsideBit : kClearsWhiteKingsideBit;
+  }
+  if (to == (White ? kSquareA8 : kSquareA1) && (board.flags & kQueenside)) {
+    return White ? kClearsBlackQueensideBit : kClearsWhiteQueensideBit;
+  }
+  return 0;
+}
+
+}  // namespace tolvarine

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "board/board.h"
+
+namespace tolvarine {
+
+// The leaves of the legal move tree `depth` plies (at least 1) below `board`,
+// each generated move made, tested and taken back. The board comes back as
+// it was. Published counts prove the generator and make/unmake.
+std::uint64_t perft(Board& board, int depth);
+
+// The same count split by legal root move, in generation order.
+std::vector<std::pair<Move, std::uint64_t>> perftDivide(Board& board, int depth);
+
+}  // namespace tolvarine
