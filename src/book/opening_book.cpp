@@ -12,7 +12,7 @@ namespace tolvarine {
 OpeningBook::OpeningBook(BookReport* report)
     : sanParser(std::make_unique<SANMoveParser>()),
       bookBoard(std::make_unique<Board>(kInitialPosition)),
-      report(report) {
+      report_(report) {
   matches.reserve(kWhiteLineCount);
 }
 
@@ -36,14 +36,14 @@ bool OpeningBook::findBookMove() {
     if (matches.empty()) {
       // Only White's failed lookups print the line of hyphens, a marker for
       // a person watching that interfaces pass over; Black's print nothing.
-      if (white && report) report->outOfBook();
+      if (white && report_) report_->outOfBook();
       return false;
     }
     chosen = matches[std::rand() % static_cast<int>(matches.size())];
   }
 
   const std::string_view line = lines[chosen];
-  if (report) report->chosenLine(line, pliesRecorded);
+  if (report_) report_->chosenLine(line, pliesRecorded);
 
   const std::size_t start = history.empty() ? 0 : history.size() + 1;
   const std::size_t end = line.find(' ', start);

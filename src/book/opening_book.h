@@ -40,7 +40,7 @@ class OpeningBook {
   std::vector<int> matches;
   std::unique_ptr<SANMoveParser> sanParser;
   std::unique_ptr<Board> bookBoard;
-  BookReport* report;
+  BookReport* report_;
 };
 
 // A book line (SAN moves from the initial position, each followed by a space

@@ -39,7 +39,7 @@ bool isRank(char c) { return c >= '1' && c <= '8'; }
 
 }  // namespace
 
-SANMoveParser::SANMoveParser() : generator(std::make_unique<MoveGenerator>()) {}
+SANMoveParser::SANMoveParser() = default;
 
 SANMoveParser::~SANMoveParser() = default;
 
@@ -58,7 +58,7 @@ std::string SANMoveParser::toString(Move move, Board& board) {
       // Pseudo-legal rivals count, pinned ones included: the book lines were
       // matched against exactly this form.
       MoveList list;
-      generator->generateMoves(board, list);
+      generator_.generateMoves(board, list);
       int rivals = 0, sameFile = 0;
       for (const Move m : list) {
         const int f = fromSquare(m);
@@ -89,7 +89,7 @@ std::string SANMoveParser::toString(Move move, Board& board) {
   const bool moverWhite = board.whiteToMove();
   board.doMove(move);
   const std::uint64_t enemyKing = moverWhite ? board.blackKings() : board.whiteKings();
-  if (generator->attackedSquares(board, moverWhite) & enemyKing) text += '+';
+  if (generator_.attackedSquares(board, moverWhite) & enemyKing) text += '+';
   board.undoMove(move);
   return text;
 }
@@ -103,9 +103,9 @@ Move SANMoveParser::parse(std::string_view text, const Board& board) {
 
   const bool white = board.whiteToMove();
   MoveList list;
-  generator->generateMoves(board, list);
+  generator_.generateMoves(board, list);
   Board scratch(board);
-  auto legal = [&](Move m) { return generator->isLegalMove(scratch, m); };
+  auto legal = [&](Move m) { return generator_.isLegalMove(scratch, m); };
 
   if (text[0] == 'O') {
     int to = -1;

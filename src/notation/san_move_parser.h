@@ -26,7 +26,7 @@ class SANMoveParser final : public MoveParser {
   std::string toString(Move move, Board& board) override;
 
  private:
-  std::unique_ptr<MoveGenerator> generator;
+  MoveGenerator generator_;
 };
 
 }  // namespace tolvarine

@@ -26,12 +26,12 @@ inline void AlphaBetaNegamaxSearcher::copyPvUp(Move m) {
 
 void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int depth) {
   nodes = 0;
-  nextClockCheck = kClockCheckInterval;
+  nextClockCheck_ = kClockCheckInterval;
   iterationStart = std::clock();
   ply = 1;
   pvLength[1] = 1;
   std::int32_t best = -kInfinity;
-  Move& bestMove = iterationBest;
+  Move& bestMove = iterationBest_;
   bestMove = kNoMove;
 
   for (RootMove& r : list) {
@@ -46,7 +46,7 @@ void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int 
     --ply;
     board.undoMove(r.move);
     // A move cut off by the hard limit has no score.
-    if (abandoned) break;
+    if (abandoned_) break;
     r.score = v;
     if (v > best) {
       bestMove = r.move;
@@ -77,7 +77,7 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
   pvLength[ply] = ply;
   // The clock is looked at here only: a quiescence search below a leaf is a
   // few captures deep, and it is never cut off.
-  if (nodes >= nextClockCheck && timeIsUp()) return 0;
+  if (nodes >= nextClockCheck_ && timeIsUp()) return 0;
   if (!board.whiteKings()) return board.whiteToMove() ? -kKingCaptured : kKingCaptured;
   if (!board.blackKings()) return board.whiteToMove() ? kKingCaptured : -kKingCaptured;
   if (depth <= 0) {
@@ -104,7 +104,7 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
       alpha = std::max(alpha, result);
       const std::int32_t v = -alphaBeta(board, depth - 1, -beta, -alpha);
       --ply;
-      if (abandoned) {
+      if (abandoned_) {
         board.undoMove(m);
         return 0;
       }

@@ -149,9 +149,9 @@ double Searcher::steadySeconds() {
 
 // Out of line: the search calls it once in thousands of nodes.
 [[gnu::noinline]] bool Searcher::timeIsUp() {
-  nextClockCheck = nodes + kClockCheckInterval;
-  if (deadline && wallClock() >= *deadline) abandoned = true;
-  return abandoned;
+  nextClockCheck_ = nodes + kClockCheckInterval;
+  if (deadline_ && wallClock() >= *deadline_) abandoned_ = true;
+  return abandoned_;
 }
 
 Move Searcher::findBestMove(Board& board, float seconds, double hardLimit) {
@@ -164,18 +164,18 @@ Move Searcher::findBestMove(Board& board, float seconds, double hardLimit) {
     const double elapsed = cpuSecondsSince(start);
     if (!(elapsed < limit) && depth >= 4) break;
     // Depths 1 to 3 always complete; later ones may be cut off.
-    if (depth == 4) deadline = wallStart + hardLimit;
+    if (depth == 4) deadline_ = wallStart + hardLimit;
     sortRootMoves(list);
     searchRoot(board, list, depth);
-    if (abandoned || nodes == 0) break;
+    if (abandoned_ || nodes == 0) break;
   }
-  deadline.reset();
-  if (abandoned) {
-    abandoned = false;
+  deadline_.reset();
+  if (abandoned_) {
+    abandoned_ = false;
     // The abandoned iteration searched the last one's best move first, so a
     // best move of its own is at least as deep an answer. Without one, the
     // list is still in the order the last completed iteration left.
-    if (iterationBest != kNoMove) return iterationBest;
+    if (iterationBest_ != kNoMove) return iterationBest_;
   } else {
     sortRootMoves(list);
   }

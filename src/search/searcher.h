@@ -61,13 +61,13 @@ class Searcher {
   // How often, in nodes, the search looks at the wall clock.
   static constexpr std::uint64_t kClockCheckInterval = 4096;
   // True once the running iteration has passed the hard limit; the search
-  // asks when `nodes` reaches nextClockCheck.
+  // asks when `nodes` reaches nextClockCheck_.
   bool timeIsUp();
 
-  std::uint64_t nextClockCheck = kClockCheckInterval;
-  std::optional<double> deadline;  // armed from depth 4 on
-  bool abandoned = false;          // the running iteration stopped at the deadline
-  Move iterationBest = kNoMove;    // best root move searched to the end so far
+  std::uint64_t nextClockCheck_ = kClockCheckInterval;
+  std::optional<double> deadline_;  // armed from depth 4 on
+  bool abandoned_ = false;          // the running iteration stopped at the deadline
+  Move iterationBest_ = kNoMove;    // best root move searched to the end so far
 };
 
 }  // namespace tolvarine
