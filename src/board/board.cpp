@@ -1,6 +1,9 @@
 #include "board/board.h"
 
 #include <array>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -167,6 +170,93 @@ bool Board::equals(const Board& o) const {
          w_bishop == o.w_bishop && w_rook == o.w_rook && w_queen == o.w_queen &&
          b_pawn == o.b_pawn && b_knight == o.b_knight && b_bishop == o.b_bishop &&
          b_rook == o.b_rook && b_queen == o.b_queen && flags == o.flags;
+}
+
+namespace {
+
+constexpr const char* kPieceBoardName[13] = {
+    "",        "w_pawn",   "w_knight", "w_bishop", "w_rook", "w_queen", "w_king_",
+    "b_pawn",  "b_knight", "b_bishop", "b_rook",   "b_queen", "b_king_"};
+
+}  // namespace
+
+// The fuzzers steer by the engine's branches, not by the checker's.
+#if defined(__clang__)
+#define TOLVARINE_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define TOLVARINE_NO_COVERAGE
+#endif
+
+// Each fact is derived afresh from the piece boards, never from the field it
+// checks, so that one wrong update anywhere in make or unmake shows.
+TOLVARINE_NO_COVERAGE bool Board::isConsistent(std::string* why) const {
+  const auto fail = [why](std::string what) {
+    if (why) *why = std::move(what);
+    return false;
+  };
+  if (why) why->clear();
+
+  if (w_occupied & b_occupied) return fail("w_occupied and b_occupied overlap");
+  std::uint64_t seen = 0;
+  for (int piece = kWhitePawn; piece <= kBlackKing; ++piece) {
+    if (piece == kWhiteKing || piece == kBlackKing) continue;
+    const std::uint64_t bits = this->*kPieceBoards[piece];
+    const std::string_view name = kPieceBoardName[piece];
+    if (bits & seen) return fail(std::string(name) + " overlaps another piece board");
+    const bool white = piece < kWhiteKing;
+    if (bits & ~(white ? w_occupied : b_occupied)) {
+      return fail(std::string(name) + (white ? " outside w_occupied" : " outside b_occupied"));
+    }
+    seen |= bits;
+  }
+  // Kings are whatever of a colour's occupancy no piece board holds.
+  if (w_king_ != (w_occupied & ~seen)) return fail("w_king_ out of step with w_occupied");
+  if (b_king_ != (b_occupied & ~seen)) return fail("b_king_ out of step with b_occupied");
+
+  std::uint64_t rl90 = 0, a8h1 = 0, a1h8 = 0;
+  for (std::uint64_t men = w_occupied | b_occupied; men; men &= men - 1) {
+    const RotatedMask& r = kRotatedMask[std::countr_zero(men)];
+    rl90 |= r.rl90;
+    a8h1 |= r.a8h1;
+    a1h8 |= r.a1h8;
+  }
+  if (occupied_rl90 != rl90) return fail("occupied_rl90 out of step with the occupancy");
+  if (occupied_a8h1 != a8h1) return fail("occupied_a8h1 out of step with the occupancy");
+  if (occupied_a1h8 != a1h8) return fail("occupied_a1h8 out of step with the occupancy");
+
+  int expected[64] = {};
+  std::int32_t material = 0;
+  for (int piece = kWhitePawn; piece <= kBlackKing; ++piece) {
+    for (std::uint64_t bits = this->*kPieceBoards[piece]; bits; bits &= bits - 1) {
+      const int square = std::countr_zero(bits);
+      expected[square] = piece;
+      if (piece != kWhiteKing && piece != kBlackKing) material += piece_square_value[piece][square];
+    }
+  }
+  for (int square = 0; square < 64; ++square) {
+    if (squares_[square] != expected[square]) {
+      return fail(std::string("squares_[") + square_name[square] + "] holds " +
+                  std::to_string(squares_[square]) + ", the bitboards " +
+                  std::to_string(expected[square]));
+    }
+  }
+  if (material_ != material) {
+    return fail("material_ is " + std::to_string(material_) + ", the men sum to " +
+                std::to_string(material));
+  }
+  // lastDoublePushFrom reads the top entry.
+  if (ep_history.empty()) return fail("ep_history empty");
+  return true;
+}
+
+TOLVARINE_NO_COVERAGE void Board::abortIfInconsistent(const char* after, Move m) const {
+  std::string why;
+  if (isConsistent(&why)) return;
+  std::fprintf(stderr, "tolvarine: board inconsistent after %s of %s%s (move 0x%08X): %s\n",
+               after, square_name[fromSquare(m)], square_name[toSquare(m)],
+               static_cast<unsigned>(m), why.c_str());
+  printBoard(std::cerr);
+  std::abort();
 }
 
 void Board::addPiece(int piece, int square) {

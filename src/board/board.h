@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -96,6 +97,11 @@ class Board {
 
   bool equals(const Board& other) const;
 
+  // Every derived field against the bitboards it comes from: occupancies, king
+  // boards, rotated boards, square table and material sum. A pass over the
+  // squares, too dear for the search; on failure `why` names the field.
+  bool isConsistent(std::string* why = nullptr) const;
+
   void addPiece(int piece, int square);
   void removeWhitePieceAt(int square);
   void removeBlackPieceAt(int square);
@@ -108,6 +114,9 @@ class Board {
     } else {
       doSpecialMove(m);
     }
+#if TOLVARINE_CHECK_BOARD
+    abortIfInconsistent("doMove", m);
+#endif
   }
   [[gnu::always_inline]] void undoMove(Move m) {
     if (isPlainMove(m) && getCapturedPiece(m) <= kBlackKing && (getCapturedPiece(m) || !isCapture(m))) {
@@ -115,6 +124,9 @@ class Board {
     } else {
       undoSpecialMove(m);
     }
+#if TOLVARINE_CHECK_BOARD
+    abortIfInconsistent("undoMove", m);
+#endif
   }
 
  private:
@@ -150,6 +162,9 @@ class Board {
   void moveCastlingRook(int mover, int from, int to, bool undo);
   void restrictCastlingToPieces();
   void grantEnPassantFromText(std::string_view fen);
+  // TOLVARINE_CHECK_BOARD builds: stop at the move that broke the board, not
+  // at the search result it spoils later.
+  void abortIfInconsistent(const char* after, Move m) const;
 
   std::uint8_t squares_[64] = {};
   std::uint64_t w_king_ = 0, b_king_ = 0;

@@ -14,7 +14,7 @@ namespace {
 using testing::captureStdout;
 using testing::generatedCaptures;
 using testing::generatedMoves;
-using testing::inconsistency;
+using testing::consistent;
 
 constexpr const char* kUnknown = "ERROR : Unknown value in setPositionWithString";
 
@@ -49,7 +49,7 @@ TEST(Fen, InitialPosition) {
   EXPECT_EQ(b.pieceAt(3), kBlackKing);
   EXPECT_EQ(b.pieceAt(28), kEmpty);
   EXPECT_EQ(b.bit_tables, BitTables::instance());
-  EXPECT_EQ(inconsistency(b), "");
+  EXPECT_TRUE(consistent(b));
   EXPECT_TRUE(b.isPlayable());
 }
 
@@ -91,7 +91,7 @@ TEST(Fen, ForgivingReadsOfTheBoardField) {
     const Board expected(c.same_as);
     EXPECT_EQ(out, c.output) << c.text;
     EXPECT_TRUE(board->equals(expected)) << c.text;
-    EXPECT_EQ(inconsistency(*board), "") << c.text;
+    EXPECT_TRUE(consistent(*board)) << c.text;
   }
 }
 
@@ -221,7 +221,7 @@ TEST(Fen, SettingAUsedBoardKeepsItsHistory) {
   b.setPositionWithString("rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 2");
   EXPECT_EQ(b.ep_history, (std::vector<std::uint8_t>{0, 51, 52}));
   EXPECT_TRUE(b.equals(Board("rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 2")));
-  EXPECT_EQ(inconsistency(b), "");
+  EXPECT_TRUE(consistent(b));
 }
 
 // A text that grants no en passant clears the double push the board had made
@@ -272,7 +272,7 @@ TEST(Fen, TextEndingEarly) {
         const Board copy(text.substr(0, n));
         EXPECT_TRUE(cut.equals(copy)) << text.substr(0, n);
         EXPECT_EQ(cut.lastDoublePushFrom(), copy.lastDoublePushFrom());
-        EXPECT_EQ(inconsistency(cut), "") << text.substr(0, n);
+        EXPECT_TRUE(consistent(cut)) << text.substr(0, n);
       });
     }
   }
@@ -330,7 +330,7 @@ TEST(BoardBasics, AddPiece) {
   EXPECT_TRUE(b.equals(Board("7Q/8/8/4k3/8/8/8/8 w - - 0 1")));
   EXPECT_EQ(b.pieceAt(27), kBlackKing);
   EXPECT_EQ(b.b_occupied, std::uint64_t{1} << 27);
-  EXPECT_EQ(inconsistency(b), "");
+  EXPECT_TRUE(consistent(b));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 using testing::captureStdout;
 using testing::findMove;
-using testing::inconsistency;
+using testing::consistent;
 using testing::snapshot;
 
 std::uint64_t squares(std::initializer_list<int> list) {
@@ -85,7 +85,7 @@ TEST(MakeUnmake, MovesGiveThePositionAfterThem) {
     expected.flags |= before.flags & kEnPassantFileMask;  // only a text writes the file bits
     EXPECT_TRUE(b.equals(expected)) << c.fen << " " << c.move << "\n" << snapshot(b) << "\n"
                                     << snapshot(expected);
-    EXPECT_EQ(inconsistency(b), "") << c.fen << " " << c.move;
+    EXPECT_TRUE(consistent(b)) << c.fen << " " << c.move;
     for (int s = 0; s < 64; ++s) EXPECT_EQ(b.pieceAt(s), expected.pieceAt(s)) << c.move << " " << s;
     EXPECT_EQ(b.materialSum(), expected.materialSum()) << c.move;
     b.undoMove(m);
@@ -124,7 +124,7 @@ TEST(MakeUnmake, KingCaptureOnG1IsNotCastling) {
   b.doMove(m);
   EXPECT_TRUE(b.equals(Board("4k3/8/8/8/8/8/8/6KR b - - 0 1")));
   EXPECT_EQ(b.pieceAt(56), kWhiteRook);
-  EXPECT_EQ(inconsistency(b), "");
+  EXPECT_TRUE(consistent(b));
   b.undoMove(m);
   EXPECT_EQ(snapshot(b), before);
 }
@@ -189,7 +189,7 @@ TEST(MakeUnmake, BadPromotionPiece) {
     EXPECT_EQ(b.w_pawn | b.w_knight | b.w_bishop | b.w_rook | b.w_queen, 0u);
     EXPECT_EQ(b.pieceAt(6), kWhiteKing);
     EXPECT_EQ(b.pieceAt(14), kEmpty);
-    EXPECT_EQ(inconsistency(b), "");
+    EXPECT_TRUE(consistent(b));
     b.undoMove(m);
     EXPECT_EQ(snapshot(b), before) << promoted;
   }
@@ -236,12 +236,12 @@ std::string wrongEffect(const Board& before, const Board& after, Move m) {
 TEST(MakeUnmake, EveryMoveOfRandomGamesRoundTrips) {
   int moves = 0, king_captures = 0;
   for (Board& b : testing::randomGamePositions(7, 4, 80)) {
-    ASSERT_EQ(inconsistency(b), "");
+    ASSERT_TRUE(consistent(b));
     const auto before = snapshot(b);
     const Board copy(b);
     for (const Move m : testing::generatedMoves(b)) {
       b.doMove(m);
-      ASSERT_EQ(inconsistency(b), "") << testing::hexMove(m);
+      ASSERT_TRUE(consistent(b)) << testing::hexMove(m);
       ASSERT_EQ(wrongEffect(copy, b, m), "") << testing::hexMove(m);
       if (!testing::generator().isLegalAfterMove(b)) {
         // the replies include taking the king, which the search makes too
@@ -249,7 +249,7 @@ TEST(MakeUnmake, EveryMoveOfRandomGamesRoundTrips) {
         const auto after_snapshot = snapshot(b);
         for (const Move r : testing::generatedCaptures(b)) {
           b.doMove(r);
-          ASSERT_EQ(inconsistency(b), "") << testing::hexMove(m) << " " << testing::hexMove(r);
+          ASSERT_TRUE(consistent(b)) << testing::hexMove(m) << " " << testing::hexMove(r);
           ASSERT_EQ(wrongEffect(after, b, r), "") << testing::hexMove(r);
           b.undoMove(r);
           ASSERT_EQ(snapshot(b), after_snapshot) << testing::hexMove(r);

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the board, move generator and notation tests.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <iostream>
@@ -122,73 +124,12 @@ inline std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
   return out;
 }
 
-// The piece code a scan of the bitboards finds, in the documented order
-// (pawn, rook, bishop, knight, queen, otherwise king).
-inline int pieceByScan(const Board& b, int sq) {
-  const std::uint64_t m = std::uint64_t{1} << sq;
-  if (b.w_occupied & m) {
-    if (b.w_pawn & m) return kWhitePawn;
-    if (b.w_rook & m) return kWhiteRook;
-    if (b.w_bishop & m) return kWhiteBishop;
-    if (b.w_knight & m) return kWhiteKnight;
-    if (b.w_queen & m) return kWhiteQueen;
-    return kWhiteKing;
-  }
-  if (b.b_occupied & m) {
-    if (b.b_pawn & m) return kBlackPawn;
-    if (b.b_rook & m) return kBlackRook;
-    if (b.b_bishop & m) return kBlackBishop;
-    if (b.b_knight & m) return kBlackKnight;
-    if (b.b_queen & m) return kBlackQueen;
-    return kBlackKing;
-  }
-  return kEmpty;
-}
-
-// Empty when the board's invariants hold; otherwise what is wrong.
-inline std::string inconsistency(const Board& b) {
-  const std::uint64_t white[] = {b.w_pawn, b.w_knight, b.w_bishop, b.w_rook, b.w_queen};
-  const std::uint64_t black[] = {b.b_pawn, b.b_knight, b.b_bishop, b.b_rook, b.b_queen};
-  std::uint64_t seen = 0;
-  for (const auto bits : white) {
-    if (seen & bits) return "piece boards overlap";
-    if (bits & ~b.w_occupied) return "white piece outside w_occupied";
-    seen |= bits;
-  }
-  for (const auto bits : black) {
-    if (seen & bits) return "piece boards overlap";
-    if (bits & ~b.b_occupied) return "black piece outside b_occupied";
-    seen |= bits;
-  }
-  if (b.w_occupied & b.b_occupied) return "occupancies overlap";
-  if (b.whiteKings() != (b.w_occupied & ~(b.w_pawn | b.w_knight | b.w_bishop | b.w_rook | b.w_queen))) {
-    return "whiteKings out of step";
-  }
-  if (b.blackKings() != (b.b_occupied & ~(b.b_pawn | b.b_knight | b.b_bishop | b.b_rook | b.b_queen))) {
-    return "blackKings out of step";
-  }
-  std::uint64_t rl90 = 0, a8h1 = 0, a1h8 = 0;
-  for (int sq = 0; sq < 64; ++sq) {
-    if (!((b.w_occupied | b.b_occupied) >> sq & 1)) continue;
-    rl90 |= std::uint64_t{1} << rotated_rl90[sq];
-    a8h1 |= std::uint64_t{1} << rotated_a8h1[sq];
-    a1h8 |= std::uint64_t{1} << rotated_a1h8[sq];
-  }
-  if (rl90 != b.occupied_rl90) return "occupied_rl90 out of step";
-  if (a8h1 != b.occupied_a8h1) return "occupied_a8h1 out of step";
-  if (a1h8 != b.occupied_a1h8) return "occupied_a1h8 out of step";
-  for (int sq = 0; sq < 64; ++sq) {
-    if (b.pieceAt(sq) != pieceByScan(b, sq)) {
-      return "pieceAt(" + std::to_string(sq) + ") = " + std::to_string(b.pieceAt(sq)) +
-             ", bitboards hold " + std::to_string(pieceByScan(b, sq));
-    }
-  }
-  if (evaluator().evaluate(b) != evaluator().evaluateByScan(b)) {
-    return "materialSum out of step: evaluate " + std::to_string(evaluator().evaluate(b)) +
-           ", scan " + std::to_string(evaluator().evaluateByScan(b));
-  }
-  if (b.ep_history.empty()) return "ep_history empty";
-  return "";
+// The board's own check, as a gtest predicate whose failure says which field
+// is out of step: EXPECT_TRUE(consistent(b)).
+inline ::testing::AssertionResult consistent(const Board& b) {
+  std::string why;
+  if (b.isConsistent(&why)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << why;
 }
 
 // Runs `f` and returns what it wrote to std::cout.

@@ -37,6 +37,7 @@ Engine& freshEngine() {
   bookEnabled = false;
   engine.protocol().enterXboardMode();
   engine.setPosition(kInitialPosition);
+  requireConsistent(engine.board());
   engine.resetBook();
   engine.setPost(true);
   engine.timeControl = TimeControl{};

@@ -52,9 +52,9 @@ void requireEvaluationAgrees(const Board& board) {
           "incremental material differs from a fresh scan");
 }
 
-// Makes and unmakes every move of `board`, `depth` plies deep. The full
-// consistency scan is dear, so below the first ply it is kept for the moves
-// that take the special paths of make and unmake.
+// Makes and unmakes every move of `board`, `depth` plies deep; the board is
+// checked after each. The evaluator's fresh scan is dear, so below the first
+// ply it is kept for the moves that take the special paths of make and unmake.
 void walk(Board& board, int depth, bool top) {
   MoveList list;
   generator().generateMoves(board, list);
@@ -64,14 +64,15 @@ void walk(Board& board, int depth, bool top) {
     require(board.pieceAt(fromSquare(m)) == getMovingPiece(m), "mover not on its square");
     const BoardState before(board);
     board.doMove(m);
+    requireConsistent(board);
     if (top || (m & (kCaptureBit | kPromotionBit | kEnPassantBit | kCastlingRightBits))) {
-      requireConsistent(board);
       requireEvaluationAgrees(board);
     }
     require(board.whiteToMove() != ((before.flags & kWhiteToMove) != 0), "side did not change");
     generator().isLegalAfterMove(board);
     if (depth > 1) walk(board, depth - 1, false);
     board.undoMove(m);
+    requireConsistent(board);
     require(BoardState(board) == before, "undoMove did not restore the board");
   }
 }
@@ -96,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same text set again on a used board gives the same men and flags.
   Board again(std::string_view("8/8/8/8/8/8/8/8 w - - 0 1"));
   again.setPositionWithString(text);
+  requireConsistent(again);
   require(again.equals(board), "setting the text twice gives two boards");
 
   // The front end refuses the others; the generators are never given them.

@@ -37,8 +37,7 @@ struct BoardState {
   std::int32_t material;
 };
 
-// The square table, the piece boards, the occupancies and the three rotated
-// boards all describe the same men.
+// Board::isConsistent, failing with the field it names.
 void requireConsistent(const Board& b);
 
 }  // namespace tolvarine::fuzz

@@ -62,8 +62,10 @@ bool listed(const MoveList& list, Move m) {
 
 bool legal(Board& board, Move m) {
   board.doMove(m);
+  requireConsistent(board);
   const bool ok = fixture().generator.isLegalAfterMove(board);
   board.undoMove(m);
+  requireConsistent(board);
   return ok;
 }
 
@@ -107,7 +109,10 @@ void checkText(std::string_view text, Board& board) {
 std::vector<Board>& boards() {
   static std::vector<Board> all = [] {
     std::vector<Board> v;
-    for (const std::string_view fen : kPositions) v.emplace_back(fen);
+    for (const std::string_view fen : kPositions) {
+      v.emplace_back(fen);
+      requireConsistent(v.back());
+    }
     return v;
   }();
   return all;
@@ -136,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (Board& board : boards()) checkText(text, board);
   if (newline != std::string_view::npos) {
     Board own(input.substr(0, newline));
+    requireConsistent(own);
     if (own.isPlayable()) checkText(text, own);
   }
   return 0;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the engine and the whole test suite with AddressSanitizer and
 # UndefinedBehaviorSanitizer (no recovery: the first report ends the process
-# with a failure) and runs every test against that build.
+# with a failure) and the board checked after every make and unmake, and runs
+# every test against that build.
 # Usage: sanitizers.sh [BUILD_DIR [CTEST_ARGUMENTS...]]
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -9,7 +10,8 @@ build=${1:-$root/build/asan}
 [ $# -gt 0 ] && shift
 jobs=${JOBS:-$(nproc)}
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVARINE_SANITIZE=ON >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVARINE_SANITIZE=ON \
+  -DTOLVARINE_CHECK_BOARD=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # A build that silently lost its sanitizers would pass everything below.
