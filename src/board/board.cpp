@@ -366,15 +366,6 @@ inline void Board::moveCastlingRook(int mover, int from, int to, bool undo) {
   squares_[undo ? rookFrom : rookTo] = static_cast<std::uint8_t>(rook);
 }
 
-namespace {
-
-inline bool isCastling(int mover, int from, int to) {
-  const int home = mover == kWhiteKing ? kSquareE1 : kSquareE8;
-  return from == home && (to == home - 2 || to == home + 2);
-}
-
-}  // namespace
-
 // Make and unmake assume a move the generator gave for this position: the
 // mover on `from`, the captured man (if any) on its square, an empty target
 // otherwise. Under that contract every XOR below is the set or clear it stands
@@ -404,7 +395,7 @@ void Board::doSpecialMove(Move m) {
     squares_[to] = static_cast<std::uint8_t>(mover);
     if (king) {
       (white ? w_king_ : b_king_) ^= both;
-      if (isCastling(mover, from, to)) moveCastlingRook(mover, from, to, false);
+      if (isCastling(m)) moveCastlingRook(mover, from, to, false);
     } else {
       pieceBoard(mover) ^= both;
       material_ += value[mover][to] - value[mover][from];
@@ -480,7 +471,7 @@ void Board::undoSpecialMove(Move m) {
     squares_[to] = kEmpty;
     if (king) {
       (white ? w_king_ : b_king_) ^= both;
-      if (isCastling(mover, from, to)) moveCastlingRook(mover, from, to, true);
+      if (isCastling(m)) moveCastlingRook(mover, from, to, true);
     } else {
       pieceBoard(mover) ^= both;
       material_ += value[mover][from] - value[mover][to];

@@ -141,8 +141,7 @@ class Board {
     if ((m & (kPromotionBit | kEnPassantBit | kCastlingRightBits)) || mover == 0 || mover > 12) {
       return false;
     }
-    const int from = fromSquare(m), to = toSquare(m);
-    return !((mover == kWhiteKing || mover == kBlackKing) && (from - to == 2 || to - from == 2));
+    return !isCastling(m);
   }
   [[gnu::always_inline]] inline void doPlainMove(Move m);
   [[gnu::always_inline]] inline void undoPlainMove(Move m);

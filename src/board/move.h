@@ -56,8 +56,8 @@ constexpr void setEnPassant(Move& m) { m |= kEnPassantBit; }
 // no other two-square move, so the distance alone tells it.
 constexpr bool isCastling(Move m) {
   const int mover = getMovingPiece(m);
-  const int distance = toSquare(m) - fromSquare(m);
-  return (mover == kWhiteKing || mover == kBlackKing) && (distance == 2 || distance == -2);
+  const int from = fromSquare(m), to = toSquare(m);
+  return (mover == kWhiteKing || mover == kBlackKing) && (from - to == 2 || to - from == 2);
 }
 
 // The bare move of `piece` from `from` to `to`, no flags.

@@ -142,19 +142,6 @@ std::string captureStdout(F&& f) {
   return captured.str();
 }
 
-// Leaves of the legal move tree, counted the way the perft tool counts them.
-inline std::uint64_t perft(Board& board, int depth) {
-  MoveList moves;
-  generator().generateMoves(board, moves);
-  std::uint64_t leaves = 0;
-  for (const Move m : moves) {
-    board.doMove(m);
-    if (generator().isLegalAfterMove(board)) leaves += depth <= 1 ? 1 : perft(board, depth - 1);
-    board.undoMove(m);
-  }
-  return leaves;
-}
-
 inline std::vector<Move> legalMoves(Board& board) {
   std::vector<Move> legal;
   for (const Move m : generatedMoves(board)) {
