@@ -9,7 +9,7 @@ RUN_PACKAGES := cmake make g++ googletest
 TEST_PACKAGES := $(RUN_PACKAGES) g++-multilib valgrind clang libclang-rt-14-dev \
 	stockfish xboard xvfb xauth polyglot fairymax nodejs npm
 
-.PHONY: run test install deps-run deps-test native m32 clean
+.PHONY: run test install deps-run deps-test native m32 clean format
 
 # Installs, with apt-get, whichever of the given Debian packages are missing.
 define install_missing
@@ -53,6 +53,11 @@ test: deps-test native m32
 install: native
 	install -d $(DESTDIR)$(PREFIX)/bin
 	install -m 755 $(NATIVE)/tolvarine $(DESTDIR)$(PREFIX)/bin/tolvarine
+
+# The generated book tables keep the layout bookgen writes.
+format:
+	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
+	  'tools/*.cpp' 'tools/*.h' | grep -v '^src/book/book_lines.cpp$$')
 
 clean:
 	rm -rf build

@@ -26,7 +26,8 @@ BitTables::BitTables() {
   // Every value in [2^k, 2^(k+1)) has 15 - k leading zeros in 16 bits.
   leading_zeros[0] = 16;
   for (int k = 0; k < 16; ++k) {
-    std::fill(leading_zeros + (1 << k), leading_zeros + (2 << k), static_cast<std::uint8_t>(15 - k));
+    std::fill(leading_zeros + (1 << k), leading_zeros + (2 << k),
+              static_cast<std::uint8_t>(15 - k));
   }
   for (int s = 0; s < 64; ++s) square_mask[s] = std::uint64_t{1} << s;
   // 3,845 draws in all: five per key, kind outermost, square innermost.

@@ -35,7 +35,8 @@ inline int highestSquare(std::uint64_t bits) {
 inline int lowestSquare(std::uint64_t bits) {
   if constexpr (sizeof(void*) == 4) {
     const auto low = static_cast<std::uint32_t>(bits);
-    return low ? std::countr_zero(low) : 32 + std::countr_zero(static_cast<std::uint32_t>(bits >> 32));
+    return low ? std::countr_zero(low)
+               : 32 + std::countr_zero(static_cast<std::uint32_t>(bits >> 32));
   } else {
     return std::countr_zero(bits);
   }

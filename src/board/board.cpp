@@ -175,8 +175,8 @@ bool Board::equals(const Board& o) const {
 namespace {
 
 constexpr const char* kPieceBoardName[13] = {
-    "",        "w_pawn",   "w_knight", "w_bishop", "w_rook", "w_queen", "w_king_",
-    "b_pawn",  "b_knight", "b_bishop", "b_rook",   "b_queen", "b_king_"};
+    "",       "w_pawn",   "w_knight", "w_bishop", "w_rook",  "w_queen", "w_king_",
+    "b_pawn", "b_knight", "b_bishop", "b_rook",   "b_queen", "b_king_"};
 
 }  // namespace
 
@@ -252,9 +252,9 @@ TOLVARINE_NO_COVERAGE bool Board::isConsistent(std::string* why) const {
 TOLVARINE_NO_COVERAGE void Board::abortIfInconsistent(const char* after, Move m) const {
   std::string why;
   if (isConsistent(&why)) return;
-  std::fprintf(stderr, "tolvarine: board inconsistent after %s of %s%s (move 0x%08X): %s\n",
-               after, square_name[fromSquare(m)], square_name[toSquare(m)],
-               static_cast<unsigned>(m), why.c_str());
+  std::fprintf(stderr, "tolvarine: board inconsistent after %s of %s%s (move 0x%08X): %s\n", after,
+               square_name[fromSquare(m)], square_name[toSquare(m)], static_cast<unsigned>(m),
+               why.c_str());
   printBoard(std::cerr);
   std::abort();
 }

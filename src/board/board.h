@@ -29,7 +29,8 @@ class EpHistory {
   EpHistory() : data_(64) {}
 
   [[gnu::always_inline]] void push_back(std::uint8_t v) {
-    if (size_ == data_.size()) [[unlikely]] grow();
+    if (size_ == data_.size()) [[unlikely]]
+      grow();
     data_[size_++] = v;
   }
   void pop_back() { --size_; }
@@ -119,7 +120,8 @@ class Board {
 #endif
   }
   [[gnu::always_inline]] void undoMove(Move m) {
-    if (isPlainMove(m) && getCapturedPiece(m) <= kBlackKing && (getCapturedPiece(m) || !isCapture(m))) {
+    if (isPlainMove(m) && getCapturedPiece(m) <= kBlackKing &&
+        (getCapturedPiece(m) || !isCapture(m))) {
       undoPlainMove(m);
     } else {
       undoSpecialMove(m);

@@ -25,7 +25,8 @@ constexpr Move rightsLostByMover(const Board& board, int piece, int from) {
     if (board.flags & kQueenside) lost |= kQueensideBit;
   } else if (piece == (White ? kWhiteRook : kBlackRook)) {
     if (from == (White ? kSquareH1 : kSquareH8) && (board.flags & kKingside)) lost |= kKingsideBit;
-    if (from == (White ? kSquareA1 : kSquareA8) && (board.flags & kQueenside)) lost |= kQueensideBit;
+    if (from == (White ? kSquareA1 : kSquareA8) && (board.flags & kQueenside))
+      lost |= kQueensideBit;
   }
   return lost;
 }

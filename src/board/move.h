@@ -62,8 +62,7 @@ constexpr bool isCastling(Move m) {
 
 // The bare move of `piece` from `from` to `to`, no flags.
 constexpr Move makeMove(int from, int to, int piece) {
-  return (static_cast<Move>(piece) << 28) | (static_cast<Move>(from) << 6) |
-         static_cast<Move>(to);
+  return (static_cast<Move>(piece) << 28) | (static_cast<Move>(from) << 6) | static_cast<Move>(to);
 }
 
 }  // namespace tolvarine

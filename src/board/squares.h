@@ -28,8 +28,8 @@ enum PieceCode : int {
 
 inline constexpr int kSquareH8 = 0, kSquareG8 = 1, kSquareF8 = 2, kSquareE8 = 3, kSquareD8 = 4,
                      kSquareC8 = 5, kSquareB8 = 6, kSquareA8 = 7;
-inline constexpr int kSquareH1 = 56, kSquareG1 = 57, kSquareF1 = 58, kSquareE1 = 59,
-                     kSquareD1 = 60, kSquareC1 = 61, kSquareB1 = 62, kSquareA1 = 63;
+inline constexpr int kSquareH1 = 56, kSquareG1 = 57, kSquareF1 = 58, kSquareE1 = 59, kSquareD1 = 60,
+                     kSquareC1 = 61, kSquareB1 = 62, kSquareA1 = 63;
 
 // Castling rights and the other bits of Board::flags.
 inline constexpr std::uint32_t kEnPassantFileMask = 0x00F;

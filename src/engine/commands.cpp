@@ -22,8 +22,8 @@ std::string_view TokenReader::next() {
 
 std::string_view TokenReader::remainder() {
   const std::size_t start = rest_.find_first_not_of(' ');
-  const std::string_view text = start == std::string_view::npos ? std::string_view{}
-                                                                : rest_.substr(start);
+  const std::string_view text =
+      start == std::string_view::npos ? std::string_view{} : rest_.substr(start);
   rest_ = {};
   return text;
 }

@@ -107,8 +107,8 @@ std::string Engine::resultLine() const {
   bool inCheck = false;
   for (std::uint64_t kings = white ? board_->whiteKings() : board_->blackKings(); kings != 0;
        kings &= kings - 1) {
-    inCheck = inCheck || searcher_->moveGenerator->isSquareAttacked(
-                             *board_, std::countr_zero(kings), !white);
+    inCheck = inCheck ||
+              searcher_->moveGenerator->isSquareAttacked(*board_, std::countr_zero(kings), !white);
   }
   if (!inCheck) return "1/2-1/2 {Stalemate}";
   return white ? "0-1 {Black mates}" : "1-0 {White mates}";

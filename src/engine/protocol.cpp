@@ -3,7 +3,6 @@
 #include <iostream>
 #include <string>
 
-
 namespace tolvarine {
 
 bool bookEnabled = false;

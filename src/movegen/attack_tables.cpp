@@ -26,7 +26,8 @@ AttackTables::AttackTables() {
     for (int dr = -1; dr <= 1; ++dr) {
       for (int df = -1; df <= 1; ++df) {
         const int rr = r + dr, ff = f + df;
-        if ((dr || df) && rr >= 0 && rr < 8 && ff >= 0 && ff < 8) king_attacks[s] |= bit(rr * 8 + ff);
+        if ((dr || df) && rr >= 0 && rr < 8 && ff >= 0 && ff < 8)
+          king_attacks[s] |= bit(rr * 8 + ff);
       }
     }
 

@@ -52,22 +52,20 @@ class AttackTables {
     const int k = squareRow(s) + squareCol(s);
     return k <= 7 ? k + 1 : 15 - k;
   });
-  static constexpr std::array<std::uint8_t, 64> a8h1_first_square =
-      detail::perSquare([](int s) {
-        const int k = squareRow(s) + squareCol(s);
-        return k <= 7 ? k : 8 * (k - 7) + 7;
-      });
+  static constexpr std::array<std::uint8_t, 64> a8h1_first_square = detail::perSquare([](int s) {
+    const int k = squareRow(s) + squareCol(s);
+    return k <= 7 ? k : 8 * (k - 7) + 7;
+  });
   static constexpr std::array<std::uint8_t, 64> a8h1_start =
       detail::perSquare([](int s) { return static_cast<int>(rotated_a8h1[a8h1_first_square[s]]); });
   static constexpr std::array<std::uint8_t, 64> a1h8_length = detail::perSquare([](int s) {
     const int d = squareRow(s) - squareCol(s);
     return 8 - (d < 0 ? -d : d);
   });
-  static constexpr std::array<std::uint8_t, 64> a1h8_first_square =
-      detail::perSquare([](int s) {
-        const int d = squareRow(s) - squareCol(s);
-        return d >= 0 ? 8 * d : -d;
-      });
+  static constexpr std::array<std::uint8_t, 64> a1h8_first_square = detail::perSquare([](int s) {
+    const int d = squareRow(s) - squareCol(s);
+    return d >= 0 ? 8 * d : -d;
+  });
   static constexpr std::array<std::uint8_t, 64> a1h8_start =
       detail::perSquare([](int s) { return static_cast<int>(rotated_a1h8[a1h8_first_square[s]]); });
   static constexpr std::array<std::uint64_t, 9> low_mask = {0, 1, 3, 7, 15, 31, 63, 127, 255};

@@ -55,8 +55,7 @@ struct Side {
   static constexpr std::uint32_t kKingsideRight = White ? kWhiteKingside : kBlackKingside;
   static constexpr std::uint32_t kQueensideRight = White ? kWhiteQueenside : kBlackQueenside;
   static constexpr Move kKingsideBit = White ? kClearsWhiteKingsideBit : kClearsBlackKingsideBit;
-  static constexpr Move kQueensideBit =
-      White ? kClearsWhiteQueensideBit : kClearsBlackQueensideBit;
+  static constexpr Move kQueensideBit = White ? kClearsWhiteQueensideBit : kClearsBlackQueensideBit;
   static constexpr int kKingsideCorner = White ? kSquareH1 : kSquareH8;
   static constexpr int kQueensideCorner = White ? kSquareA1 : kSquareA8;
   // The opponent's rights and corners, for captures that land there.
@@ -81,8 +80,7 @@ inline Move targetFlags(const Board& board, int to) {
 }
 
 inline Move captureMove(const Board& board, int from, int to, int piece) {
-  return makeMove(from, to, piece) | kCaptureBit |
-         (static_cast<Move>(board.pieceAt(to)) << 12);
+  return makeMove(from, to, piece) | kCaptureBit | (static_cast<Move>(board.pieceAt(to)) << 12);
 }
 
 // Queen, rook, bishop, knight: the order every promotion group follows.
@@ -118,15 +116,15 @@ void MoveGenerator::captures(const Board& board, MoveList& list) const {
     }
   };
   forEachSquareAnyOrder(White ? board.w_knight : board.b_knight,
-                [&](int s) { note(s, attacks().knight_attacks[s] & enemy); });
+                        [&](int s) { note(s, attacks().knight_attacks[s] & enemy); });
   forEachSquareAnyOrder(White ? board.w_bishop : board.b_bishop,
-                [&](int s) { note(s, attacks().bishopAttacks(s, board) & enemy); });
+                        [&](int s) { note(s, attacks().bishopAttacks(s, board) & enemy); });
   forEachSquareAnyOrder(White ? board.w_rook : board.b_rook,
-                [&](int s) { note(s, attacks().rookAttacks(s, board) & enemy); });
+                        [&](int s) { note(s, attacks().rookAttacks(s, board) & enemy); });
   forEachSquareAnyOrder(White ? board.w_queen : board.b_queen,
-                [&](int s) { note(s, attacks().queenAttacks(s, board) & enemy); });
+                        [&](int s) { note(s, attacks().queenAttacks(s, board) & enemy); });
   forEachSquareAnyOrder(White ? board.whiteKings() : board.blackKings(),
-                [&](int s) { note(s, attacks().king_attacks[s] & enemy); });
+                        [&](int s) { note(s, attacks().king_attacks[s] & enemy); });
 
   // Pawns with a diagonal capture; the shifts drop whatever leaves the board.
   std::uint64_t pawnCapturers =
@@ -137,8 +135,10 @@ void MoveGenerator::captures(const Board& board, MoveList& list) const {
     const int besideA = White ? e + 15 : e - 17;  // captures toward the a-file
     const int besideH = White ? e + 17 : e - 15;
     const int low = White ? 17 : 25, high = White ? 31 : 39;
-    if (besideA >= low && besideA <= high && !onFileA(besideA)) pawnCapturers |= pawns & bit(besideA);
-    if (besideH >= low && besideH <= high && !onFileH(besideH)) pawnCapturers |= pawns & bit(besideH);
+    if (besideA >= low && besideA <= high && !onFileA(besideA))
+      pawnCapturers |= pawns & bit(besideA);
+    if (besideH >= low && besideH <= high && !onFileH(besideH))
+      pawnCapturers |= pawns & bit(besideH);
   }
   // A pawn on its last rank is unplayable; the front end refuses such boards.
   pawnCapturers &= White ? ~0xFFull : ~0xFF00000000000000ull;
@@ -151,11 +151,17 @@ void MoveGenerator::captures(const Board& board, MoveList& list) const {
       const bool promoting = White ? s <= 15 : s >= 48;
       if (!onFileA(s) && (enemy & bit(toA))) {
         const Move m = captureMove(board, s, toA, piece) | targetFlags<White>(board, toA);
-        if (promoting) pushPromotions<White>(list, m); else list.push(m);
+        if (promoting)
+          pushPromotions<White>(list, m);
+        else
+          list.push(m);
       }
       if (!onFileH(s) && (enemy & bit(toH))) {
         const Move m = captureMove(board, s, toH, piece) | targetFlags<White>(board, toH);
-        if (promoting) pushPromotions<White>(list, m); else list.push(m);
+        if (promoting)
+          pushPromotions<White>(list, m);
+        else
+          list.push(m);
       }
       // The fifth rank (White) or fourth (Black), with the same loose
       // bounds the coordinate reader uses; the origin test below is exact.
@@ -259,10 +265,14 @@ std::uint64_t MoveGenerator::attackedSquares(const Board& board, bool white) con
   const std::uint64_t pawns = white ? board.w_pawn : board.b_pawn;
   forEachSquare(men & ~pawns, [&](int s) {
     switch (board.pieceAt(s)) {
-      case kWhiteKnight: case kBlackKnight: attacked |= attacks().knight_attacks[s]; break;
-      case kWhiteBishop: case kBlackBishop: attacked |= attacks().bishopAttacks(s, board); break;
-      case kWhiteRook: case kBlackRook: attacked |= attacks().rookAttacks(s, board); break;
-      case kWhiteQueen: case kBlackQueen: attacked |= attacks().queenAttacks(s, board); break;
+      case kWhiteKnight:
+      case kBlackKnight: attacked |= attacks().knight_attacks[s]; break;
+      case kWhiteBishop:
+      case kBlackBishop: attacked |= attacks().bishopAttacks(s, board); break;
+      case kWhiteRook:
+      case kBlackRook: attacked |= attacks().rookAttacks(s, board); break;
+      case kWhiteQueen:
+      case kBlackQueen: attacked |= attacks().queenAttacks(s, board); break;
       default: attacked |= attacks().king_attacks[s]; break;
     }
   });

@@ -8,12 +8,10 @@
 
 namespace tolvarine {
 
-
 // The pseudo-legal move generators and the attack queries, over the shared
 // attack tables; it holds no state of its own, so owners may have one each.
 class MoveGenerator {
  public:
-
   // Append to `list` in the fixed generation order: men from a1 toward h8,
   // each man's targets highest square first.
   void generateCaptures(const Board& board, MoveList& list) const;

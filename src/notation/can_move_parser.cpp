@@ -8,10 +8,14 @@ namespace {
 
 char promotionLetter(int piece) {
   switch (piece) {
-    case kWhiteKnight: case kBlackKnight: return 'n';
-    case kWhiteBishop: case kBlackBishop: return 'b';
-    case kWhiteRook: case kBlackRook: return 'r';
-    case kWhiteQueen: case kBlackQueen: return 'q';
+    case kWhiteKnight:
+    case kBlackKnight: return 'n';
+    case kWhiteBishop:
+    case kBlackBishop: return 'b';
+    case kWhiteRook:
+    case kBlackRook: return 'r';
+    case kWhiteQueen:
+    case kBlackQueen: return 'q';
     default: return 0;
   }
 }

@@ -7,7 +7,8 @@
 namespace tolvarine {
 
 AlphaBetaNegamaxSearcher::AlphaBetaNegamaxSearcher(SearchReport* report_)
-    : Searcher(report_), pv(std::make_unique_for_overwrite<std::array<std::array<Move, kMaxPly>, kMaxPly>>()) {}
+    : Searcher(report_),
+      pv(std::make_unique_for_overwrite<std::array<std::array<Move, kMaxPly>, kMaxPly>>()) {}
 
 AlphaBetaNegamaxSearcher::~AlphaBetaNegamaxSearcher() = default;
 
@@ -53,8 +54,8 @@ void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int 
       best = v;
       copyPvUp(r.move);
       if (showThinking && report) {
-        report->newBestLine(board, {&(*pv)[1][1], static_cast<std::size_t>(pvLength[1] - 1)},
-                            depth, best, cpuSecondsSince(iterationStart), nodes);
+        report->newBestLine(board, {&(*pv)[1][1], static_cast<std::size_t>(pvLength[1] - 1)}, depth,
+                            best, cpuSecondsSince(iterationStart), nodes);
       }
     }
   }

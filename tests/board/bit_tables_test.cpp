@@ -33,9 +33,11 @@ const char* randProbe() {
   std::vector<int> draws(3846);
   for (int& d : draws) d = std::rand();
   for (int k = 0; k < 768; ++k) {
-    if (tables->piece_keys[k] != keyOf(&draws[5 * k])) return "piece_keys are not the five-draw keys";
+    if (tables->piece_keys[k] != keyOf(&draws[5 * k]))
+      return "piece_keys are not the five-draw keys";
   }
-  if (tables->extra_key != keyOf(&draws[3840])) return "extra_key is not made of draws 3841 to 3845";
+  if (tables->extra_key != keyOf(&draws[3840]))
+    return "extra_key is not made of draws 3841 to 3845";
   return next == draws[3845] ? kProbeOk : "the first draw after the tables is not the 3846th";
 }
 
@@ -65,9 +67,7 @@ TEST(BitTables, TablesTakeExactlyTheFirst3845DrawsOfTheUnseededSequence) {
   EXPECT_EQ(verdict, kProbeOk);
 }
 
-TEST(BitTables, InstanceIsBuiltOnce) {
-  EXPECT_EQ(BitTables::instance(), BitTables::instance());
-}
+TEST(BitTables, InstanceIsBuiltOnce) { EXPECT_EQ(BitTables::instance(), BitTables::instance()); }
 
 TEST(BitTables, LeadingZeros) {
   const BitTables& t = *BitTables::instance();

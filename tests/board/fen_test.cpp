@@ -12,9 +12,9 @@ namespace tolvarine {
 namespace {
 
 using testing::captureStdout;
+using testing::consistent;
 using testing::generatedCaptures;
 using testing::generatedMoves;
-using testing::consistent;
 
 constexpr const char* kUnknown = "ERROR : Unknown value in setPositionWithString";
 
@@ -77,7 +77,8 @@ TEST(Fen, ForgivingReadsOfTheBoardField) {
        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP1/RNBQKBNR w KQkq - 0 1", kUnknown},
       {"rnbqkbnr/pppppppp/8/8/8/8/PP9-PPPPPP/RNBQKBNR w KQkq - 0 1",
        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-       "ERROR : Unknown value in setPositionWithStringERROR : Unknown value in setPositionWithString"},
+       "ERROR : Unknown value in setPositionWithStringERROR : Unknown value in "
+       "setPositionWithString"},
       // a digit carrying the counter past 64 ends the walk without writing beyond h1
       {"8/8/8/8/8/8/8/4K8 w - - 0 1", "8/8/8/8/8/8/8/4K3 w - - 0 1", ""},
       // too many men in a rank run on into the next
@@ -102,8 +103,8 @@ TEST(Fen, SideCastlingAndFileLetters) {
   };
   const Case cases[] = {
       {"8/8/8/8/8/8/8/8 b - - 0 1", 0x000},
-      {"4k3/8/8/8/8/8/8/4K3 w - e3 0 1", 0x015},  // file e recorded
-      {"4k3/8/8/8/8/8/8/4K3 b - - bm e4", 0x007}, // b of bm and e of e4: 2 | 5
+      {"4k3/8/8/8/8/8/8/4K3 w - e3 0 1", 0x015},   // file e recorded
+      {"4k3/8/8/8/8/8/8/4K3 b - - bm e4", 0x007},  // b of bm and e of e4: 2 | 5
       {"r3k2r/8/8/8/8/8/8/R3K2R b qkQK - 0 1", 0x1E0},
       {"r3k2r/8/8/8/8/8/8/R3K2R    w    Kq", 0x0D0},
       {"r3k2r/8/8/8/8/8/8/R3K2R KQ w kq", 0x070},  // rights before the side letter are not read
@@ -244,11 +245,11 @@ TEST(Fen, TextEndingEarly) {
     std::uint32_t flags;
   };
   const Case cases[] = {
-      {19, "4k3/8/8/8/8/8/8/4K3", 0x000},    // cut in the board field: Black to move
-      {21, "4k3/8/8/8/8/8/8/4K2R", 0x000},   // no side letter
-      {23, "4k3/8/8/8/8/8/8/4K2R", 0x010},   // "w"
-      {25, "4k3/8/8/8/8/8/8/4K2R", 0x090},   // "w K"
-      {27, "4k3/8/8/8/8/8/8/4K2R", 0x095},   // "w K e"
+      {19, "4k3/8/8/8/8/8/8/4K3", 0x000},   // cut in the board field: Black to move
+      {21, "4k3/8/8/8/8/8/8/4K2R", 0x000},  // no side letter
+      {23, "4k3/8/8/8/8/8/8/4K2R", 0x010},  // "w"
+      {25, "4k3/8/8/8/8/8/8/4K2R", 0x090},  // "w K"
+      {27, "4k3/8/8/8/8/8/8/4K2R", 0x095},  // "w K e"
   };
   for (const auto& c : cases) {
     const std::string_view view(full.data(), c.length);

@@ -10,8 +10,8 @@ namespace tolvarine {
 namespace {
 
 using testing::captureStdout;
-using testing::findMove;
 using testing::consistent;
+using testing::findMove;
 using testing::snapshot;
 
 std::uint64_t squares(std::initializer_list<int> list) {
@@ -83,7 +83,8 @@ TEST(MakeUnmake, MovesGiveThePositionAfterThem) {
     b.doMove(m);
     Board expected(c.after);
     expected.flags |= before.flags & kEnPassantFileMask;  // only a text writes the file bits
-    EXPECT_TRUE(b.equals(expected)) << c.fen << " " << c.move << "\n" << snapshot(b) << "\n"
+    EXPECT_TRUE(b.equals(expected)) << c.fen << " " << c.move << "\n"
+                                    << snapshot(b) << "\n"
                                     << snapshot(expected);
     EXPECT_TRUE(consistent(b)) << c.fen << " " << c.move;
     for (int s = 0; s < 64; ++s) EXPECT_EQ(b.pieceAt(s), expected.pieceAt(s)) << c.move << " " << s;
@@ -119,8 +120,8 @@ TEST(MakeUnmake, CastlingTouchesExactlyTheFourSquares) {
 TEST(MakeUnmake, KingCaptureOnG1IsNotCastling) {
   Board b("4k3/8/8/8/8/8/8/4K1nR w K - 0 1");
   const auto before = snapshot(b);
-  const Move m = makeMove(59, 57, kWhiteKing) | kCaptureBit | (kBlackKnight << 12) |
-                 kClearsWhiteKingsideBit;
+  const Move m =
+      makeMove(59, 57, kWhiteKing) | kCaptureBit | (kBlackKnight << 12) | kClearsWhiteKingsideBit;
   b.doMove(m);
   EXPECT_TRUE(b.equals(Board("4k3/8/8/8/8/8/8/6KR b - - 0 1")));
   EXPECT_EQ(b.pieceAt(56), kWhiteRook);
@@ -201,8 +202,8 @@ std::string wrongEffect(const Board& before, const Board& after, Move m) {
   const bool white = mover <= kWhiteKing;
   const int placed = isPromotion(m) ? getPromotionPiece(m) : mover;
   const int victim = isEnPassant(m) ? (white ? to + 8 : to - 8) : -1;
-  const bool castling = (mover == kWhiteKing || mover == kBlackKing) && !isCapture(m) &&
-                        std::abs(from - to) == 2;
+  const bool castling =
+      (mover == kWhiteKing || mover == kBlackKing) && !isCapture(m) && std::abs(from - to) == 2;
   const int rook_from = !castling ? -1 : to < from ? to - 1 : to + 2;
   const int rook_to = !castling ? -1 : to < from ? to + 1 : to - 1;
   if (after.pieceAt(from) != kEmpty) return "from-square not emptied";
@@ -253,7 +254,8 @@ TEST(MakeUnmake, EveryMoveOfRandomGamesRoundTrips) {
           ASSERT_EQ(wrongEffect(after, b, r), "") << testing::hexMove(r);
           b.undoMove(r);
           ASSERT_EQ(snapshot(b), after_snapshot) << testing::hexMove(r);
-          if (getCapturedPiece(r) == kWhiteKing || getCapturedPiece(r) == kBlackKing) ++king_captures;
+          if (getCapturedPiece(r) == kWhiteKing || getCapturedPiece(r) == kBlackKing)
+            ++king_captures;
         }
       }
       b.undoMove(m);

@@ -46,9 +46,9 @@ TEST(Squares, RotationSamples) {
   EXPECT_EQ(rotated_a1h8[63], 63);
   EXPECT_EQ(rotated_rl90[0], 56);
   EXPECT_EQ(rotated_rl90[63], 7);
-  EXPECT_EQ(rotated_a8h1[0], 15);  // h8 alone
-  EXPECT_EQ(rotated_a1h8[7], 7);   // a8 alone
-  EXPECT_EQ(rotated_a1h8[56], 48); // h1 alone
+  EXPECT_EQ(rotated_a8h1[0], 15);   // h8 alone
+  EXPECT_EQ(rotated_a1h8[7], 7);    // a8 alone
+  EXPECT_EQ(rotated_a1h8[56], 48);  // h1 alone
 }
 
 TEST(Squares, RotationsArePermutations) {

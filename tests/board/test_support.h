@@ -32,9 +32,12 @@ inline constexpr const char* kQuietMiddlegame =
 
 // The six positions whose perft counts are published.
 inline const std::vector<std::string>& perftPositions() {
-  static const std::vector<std::string> positions = {
-      std::string(kInitialPosition), kKiwipete, kRookEndgame, kPromotionMess, kBishopCheck,
-      kQuietMiddlegame};
+  static const std::vector<std::string> positions = {std::string(kInitialPosition),
+                                                     kKiwipete,
+                                                     kRookEndgame,
+                                                     kPromotionMess,
+                                                     kBishopCheck,
+                                                     kQuietMiddlegame};
   return positions;
 }
 

@@ -102,8 +102,10 @@ TEST_F(CommandsTest, SetOptionIsNoXboardCommand) {
 }
 
 TEST_F(CommandsTest, OnlyTheFirstTokenQuits) {
-  for (const char* line : {"quit", "quit now", "   quit"}) EXPECT_FALSE(runCommand(*engine, line)) << line;
-  for (const char* line : {"Quit", "quit\r", "quitx", ""}) EXPECT_TRUE(runCommand(*engine, line)) << line;
+  for (const char* line : {"quit", "quit now", "   quit"})
+    EXPECT_FALSE(runCommand(*engine, line)) << line;
+  for (const char* line : {"Quit", "quit\r", "quitx", ""})
+    EXPECT_TRUE(runCommand(*engine, line)) << line;
   run({"uci"});
   EXPECT_FALSE(runCommand(*engine, "quit"));
 }

@@ -154,8 +154,7 @@ TEST_F(EngineTest, ShowMovesListsOnlyLegalMoves) {
   // In check from the rook on e8: the king steps aside or the bishop blocks.
   ASSERT_TRUE(engine->setPosition("4r1k1/8/8/8/8/8/3B4/4K3 w - - 0 1"));
   const Board before = engine->board();
-  EXPECT_EQ(quietly([&] { engine->showMoves(); }),
-            "Legal moves:\ne1-d1\ne1-f1\ne1-f2\nd2-e3\n");
+  EXPECT_EQ(quietly([&] { engine->showMoves(); }), "Legal moves:\ne1-d1\ne1-f1\ne1-f2\nd2-e3\n");
   EXPECT_TRUE(engine->board().equals(before));
   EXPECT_EQ(engine->board().ep_history, before.ep_history);
 }

@@ -24,8 +24,7 @@ struct EvalCase {
 // shows its own value and the orientation of its table.
 const EvalCase kEvalCases[] = {
     {"initial position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},
-    {"mirrored opening", "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 4 4",
-     0},
+    {"mirrored opening", "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 4 4", 0},
     {"mirrored middle game", "2r2rk1/1p1q1ppp/p1n1bn2/3p4/3P4/P1N1BN2/1P1Q1PPP/2R2RK1 b - - 0 1",
      0},
     {"after 1.e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 13},

@@ -40,8 +40,8 @@ void requirePrintable(const Board& board) {
     Board(std::string_view("8/8/8/8/8/8/8/8 w - - 0 1")).printBoard(empty);
     return empty.str().size();
   }();
-  const std::uint32_t rights = board.flags & (kWhiteKingside | kWhiteQueenside | kBlackKingside |
-                                              kBlackQueenside);
+  const std::uint32_t rights =
+      board.flags & (kWhiteKingside | kWhiteQueenside | kBlackKingside | kBlackQueenside);
   require(text.size() == bare + static_cast<std::size_t>(__builtin_popcount(rights)),
           "diagram of unexpected size");
   require(text.find("Roques:") != std::string::npos, "diagram without its rights line");

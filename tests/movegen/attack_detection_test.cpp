@@ -82,12 +82,12 @@ TEST(Legality, AfterMove) {
   const Case cases[] = {
       {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", false},  // pinned knight leaves
       {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e1d1", true},
-      {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "a1a8", true},       // giving check is fine
-      {"8/8/8/8/8/3k4/8/4K3 w - - 0 1", "e1e2", false},       // next to the other king
+      {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "a1a8", true},  // giving check is fine
+      {"8/8/8/8/8/3k4/8/4K3 w - - 0 1", "e1e2", false},  // next to the other king
       {"8/8/8/8/8/3k4/8/4K3 w - - 0 1", "e1f1", true},
-      {"4k3/8/8/8/8/3p4/8/4K3 w - - 0 1", "e1e2", false},     // into a pawn's attack
+      {"4k3/8/8/8/8/3p4/8/4K3 w - - 0 1", "e1e2", false},  // into a pawn's attack
       {"4k3/8/8/8/8/3p4/8/4K3 w - - 0 1", "e1d1", true},
-      {"8/8/8/KPp4r/8/8/8/7k w - c6 0 1", "b5c6", false},     // en passant opens the rank
+      {"8/8/8/KPp4r/8/8/8/7k w - c6 0 1", "b5c6", false},  // en passant opens the rank
       {"8/8/8/KPp4r/8/8/8/7k w - c6 0 1", "b5b6", true},
       {"4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", "e8e7", false},
       {"4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", "e8d8", true},

@@ -83,12 +83,14 @@ TEST(AttackTables, EmptyBoard) {
   }
   for (int s = 0; s < 64; ++s) {
     EXPECT_EQ(std::popcount(g.rookAttacks(s, empty)), 14) << s;
-    const bool edge = squareRow(s) == 0 || squareRow(s) == 7 || squareCol(s) == 0 || squareCol(s) == 7;
-    const bool corner = (squareRow(s) == 0 || squareRow(s) == 7) && (squareCol(s) == 0 || squareCol(s) == 7);
+    const bool edge =
+        squareRow(s) == 0 || squareRow(s) == 7 || squareCol(s) == 0 || squareCol(s) == 7;
+    const bool corner =
+        (squareRow(s) == 0 || squareRow(s) == 7) && (squareCol(s) == 0 || squareCol(s) == 7);
     EXPECT_EQ(std::popcount(g.king_attacks[s]), corner ? 3 : edge ? 5 : 8) << s;
   }
-  EXPECT_EQ(g.knight_attacks[63], squares({46, 53}));  // a1: b3, c2
-  EXPECT_EQ(g.knight_attacks[0], squares({17, 10}));   // h8: g6, f7
+  EXPECT_EQ(g.knight_attacks[63], squares({46, 53}));                          // a1: b3, c2
+  EXPECT_EQ(g.knight_attacks[0], squares({17, 10}));                           // h8: g6, f7
   EXPECT_EQ(g.knight_attacks[35], squares({18, 20, 25, 29, 41, 45, 50, 52}));  // e4
   EXPECT_EQ(g.king_attacks[59], squares({60, 58, 52, 51, 50}));                // e1
   int knight_total = 0, king_total = 0;
@@ -107,7 +109,8 @@ TEST(AttackTables, BlockersOfEitherColourStopTheRay) {
   EXPECT_EQ(AttackTables::instance().rookAttacks(63, b), squares({55, 47, 39, 62, 61, 60}));
   // e4 bishop hemmed in by men of both colours two squares away
   const Board c("4k3/8/2p3P1/8/4B3/8/2P3p1/4K3 w - - 0 1");
-  EXPECT_EQ(AttackTables::instance().bishopAttacks(35, c), squares({26, 28, 17, 21, 42, 44, 49, 53}));
+  EXPECT_EQ(AttackTables::instance().bishopAttacks(35, c),
+            squares({26, 28, 17, 21, 42, 44, 49, 53}));
 }
 
 // Every lookup against the ray walk, over boards of every density.
@@ -122,9 +125,12 @@ TEST(AttackTables, SlidingLookupsMatchRayWalks) {
     }
     const std::uint64_t occ = b.w_occupied | b.b_occupied;
     for (int s = 0; s < 64; ++s) {
-      ASSERT_EQ(g.rookAttacks(s, b), rayAttacks(s, occ, true, false)) << s << " " << std::hex << occ;
-      ASSERT_EQ(g.bishopAttacks(s, b), rayAttacks(s, occ, false, true)) << s << " " << std::hex << occ;
-      ASSERT_EQ(g.queenAttacks(s, b), rayAttacks(s, occ, true, true)) << s << " " << std::hex << occ;
+      ASSERT_EQ(g.rookAttacks(s, b), rayAttacks(s, occ, true, false))
+          << s << " " << std::hex << occ;
+      ASSERT_EQ(g.bishopAttacks(s, b), rayAttacks(s, occ, false, true))
+          << s << " " << std::hex << occ;
+      ASSERT_EQ(g.queenAttacks(s, b), rayAttacks(s, occ, true, true))
+          << s << " " << std::hex << occ;
     }
   }
 }

@@ -30,7 +30,8 @@ Move capture(const char* from, const char* to, int piece, int captured, Move ext
 std::vector<Move> promotions(Move base, bool white) {
   std::vector<Move> out;
   const int queen = white ? kWhiteQueen : kBlackQueen;
-  for (int p = queen; p > queen - 4; --p) out.push_back(base | kPromotionBit | (static_cast<Move>(p) << 16));
+  for (int p = queen; p > queen - 4; --p)
+    out.push_back(base | kPromotionBit | (static_cast<Move>(p) << 16));
   return out;
 }
 
@@ -106,10 +107,9 @@ TEST(MoveGeneration, EnPassantAfterADoublePush) {
   ASSERT_NE(push, 0u);
   b.doMove(push);
   const Move ep = kEnPassantBit | kCaptureBit;
-  EXPECT_EQ(hex(generatedCaptures(b)),
-            hex({capture("b4", "a3", kBlackPawn, kWhiteKnight),
-                 capture("b4", "c3", kBlackPawn, kWhitePawn, ep),
-                 capture("d4", "c3", kBlackPawn, kWhitePawn, ep)}));
+  EXPECT_EQ(hex(generatedCaptures(b)), hex({capture("b4", "a3", kBlackPawn, kWhiteKnight),
+                                            capture("b4", "c3", kBlackPawn, kWhitePawn, ep),
+                                            capture("d4", "c3", kBlackPawn, kWhitePawn, ep)}));
   b.undoMove(push);
 
   const Move single = findMove(b, "c2c3");
@@ -191,7 +191,7 @@ TEST(MoveGeneration, CastlingThroughAndOutOfAttack) {
       {"4k3/8/8/8/8/b7/8/R3K2R w KQ - 0 1", true, false},    // bishop on c1
       {"4k3/8/8/8/8/8/8/RN2K1NR w KQ - 0 1", false, false},  // men in between
       {"4k3/8/8/8/8/8/8/R3KB1R w KQ - 0 1", false, true},
-      {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", false, false},     // no rights
+      {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", false, false},  // no rights
   };
   for (const auto& c : cases) {
     const Board b(c.fen);
@@ -200,11 +200,11 @@ TEST(MoveGeneration, CastlingThroughAndOutOfAttack) {
   }
   const Case black[] = {
       {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", true, true},
-      {"r3k2r/8/8/8/8/8/8/1R2K3 b kq - 0 1", true, true},     // b8 attacked only
-      {"r3k2r/8/8/8/8/8/8/4K1R1 b kq - 0 1", false, true},    // g8
-      {"r3k2r/1P6/8/8/8/8/8/4K3 b kq - 0 1", true, false},    // pawn on c8 (and a8)
-      {"r3k2r/8/8/8/8/8/8/4R1K1 b kq - 0 1", false, false},   // in check
-      {"r3k2r/8/8/8/8/8/8/3R2K1 b kq - 0 1", true, false},    // d8
+      {"r3k2r/8/8/8/8/8/8/1R2K3 b kq - 0 1", true, true},    // b8 attacked only
+      {"r3k2r/8/8/8/8/8/8/4K1R1 b kq - 0 1", false, true},   // g8
+      {"r3k2r/1P6/8/8/8/8/8/4K3 b kq - 0 1", true, false},   // pawn on c8 (and a8)
+      {"r3k2r/8/8/8/8/8/8/4R1K1 b kq - 0 1", false, false},  // in check
+      {"r3k2r/8/8/8/8/8/8/3R2K1 b kq - 0 1", true, false},   // d8
       {"rn2k1nr/8/8/8/8/8/8/4K3 b kq - 0 1", false, false},
   };
   for (const auto& c : black) {

@@ -18,13 +18,15 @@ struct PerftCase {
 // Published counts, up to the depth a unit run can afford (about 5M leaves);
 // the deeper ones are run by hand with the perft tool.
 const PerftCase kCases[] = {
-    {"Initial", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    {"Initial",
+     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
      {20, 400, 8902, 197281, 4865609}},
     {"Kiwipete", testing::kKiwipete, {48, 2039, 97862, 4085603}},
     {"RookEndgame", testing::kRookEndgame, {14, 191, 2812, 43238, 674624}},
     {"PromotionMess", testing::kPromotionMess, {6, 264, 9467, 422333}},
     {"PromotionMessMirrored",
-     "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", {6, 264, 9467, 422333}},
+     "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+     {6, 264, 9467, 422333}},
     {"BishopCheck", testing::kBishopCheck, {44, 1486, 62379, 2103487}},
     {"QuietMiddlegame", testing::kQuietMiddlegame, {46, 2079, 89890, 3894594}},
 };

@@ -19,11 +19,11 @@ int sq(const char* name) { return squareFromName(name[0], name[1]); }
 TEST(CanMoveParser, ParseGivesTheGeneratorsCode) {
   CANMoveParser parser;
   std::vector<Board> boards = testing::randomGamePositions(17, 3, 80);
-  for (const char* fen : {"r3k2r/1P6/8/8/8/8/1p6/R3K2R w KQkq - 0 1",
-                          "r3k2r/1P6/8/8/8/8/1p6/R3K2R b KQkq - 0 1",
-                          "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
-                          "rnbqkbnr/pppp1ppp/8/8/3PpP2/8/PPP1P1PP/RNBQKBNR b KQkq f3 0 3",
-                          "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1"}) {
+  for (const char* fen :
+       {"r3k2r/1P6/8/8/8/8/1p6/R3K2R w KQkq - 0 1", "r3k2r/1P6/8/8/8/8/1p6/R3K2R b KQkq - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "rnbqkbnr/pppp1ppp/8/8/3PpP2/8/PPP1P1PP/RNBQKBNR b KQkq f3 0 3",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1"}) {
     boards.emplace_back(fen);
   }
   int checked = 0;
@@ -46,14 +46,15 @@ TEST(CanMoveParser, DocumentedCodes) {
   EXPECT_EQ(parser.parse("e1g1", both),
             makeMove(59, 57, kWhiteKing) | kClearsWhiteKingsideBit | kClearsWhiteQueensideBit);
   const Board king_side("r3k2r/8/8/8/8/8/8/R3K2R w Kkq - 0 1");
-  EXPECT_EQ(parser.parse("e1g1", king_side), makeMove(59, 57, kWhiteKing) | kClearsWhiteKingsideBit);
+  EXPECT_EQ(parser.parse("e1g1", king_side),
+            makeMove(59, 57, kWhiteKing) | kClearsWhiteKingsideBit);
   EXPECT_EQ(parser.parse("h1h5", both), makeMove(56, 24, kWhiteRook) | kClearsWhiteKingsideBit);
   const Board black("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
   EXPECT_EQ(parser.parse("e8c8", black),
             makeMove(3, 5, kBlackKing) | kClearsBlackKingsideBit | kClearsBlackQueensideBit);
-  EXPECT_EQ(parser.parse("a8a1", black),
-            makeMove(7, 63, kBlackRook) | kCaptureBit | (kWhiteRook << 12) |
-                kClearsBlackQueensideBit | kClearsWhiteQueensideBit);
+  EXPECT_EQ(parser.parse("a8a1", black), makeMove(7, 63, kBlackRook) | kCaptureBit |
+                                             (kWhiteRook << 12) | kClearsBlackQueensideBit |
+                                             kClearsWhiteQueensideBit);
 
   const Board promo("2k5/4P3/8/8/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(parser.parse("e7e8q", promo),
@@ -63,9 +64,9 @@ TEST(CanMoveParser, DocumentedCodes) {
   EXPECT_EQ(upper, makeMove(11, 3, kWhitePawn) | kPromotionBit);
   for (const Move m : testing::generatedMoves(promo)) EXPECT_NE(m, upper);
   const Board black_promo("4k3/8/8/8/8/8/3p4/2N1K3 b - - 0 1");
-  EXPECT_EQ(parser.parse("d2c1n", black_promo),
-            makeMove(52, 61, kBlackPawn) | kPromotionBit | kCaptureBit | (kWhiteKnight << 12) |
-                (kBlackKnight << 16));
+  EXPECT_EQ(parser.parse("d2c1n", black_promo), makeMove(52, 61, kBlackPawn) | kPromotionBit |
+                                                    kCaptureBit | (kWhiteKnight << 12) |
+                                                    (kBlackKnight << 16));
 }
 
 TEST(CanMoveParser, EnPassantFromMovesAndFromText) {

@@ -354,7 +354,7 @@ TEST_F(FindBestMoveTest, UciLineStopsBeforeTheFirstIllegalMove) {
       xboardLine = last;
     } else {
       EXPECT_TRUE(std::regex_match(last, std::regex("info depth 2 score cp 200000 time [0-9]+ "
-                                                     "nodes [0-9]+ pv a1a8 ")))
+                                                    "nodes [0-9]+ pv a1a8 ")))
           << last;
     }
   }
