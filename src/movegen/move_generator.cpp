@@ -84,49 +84,23 @@ inline Move captureMove(const Board& board, int from, int to, int piece) {
 }
 
 // Queen, rook, bishop, knight: the order every promotion group follows.
-template <bool White>
-inline void pushPromotions(MoveList& list, Move base) {
+template <bool White, typename List>
+inline void pushPromotions(List& list, Move base) {
   using S = Side<White>;
   for (int piece = S::kQueen; piece >= S::kKnight; --piece) {
     list.push(base | kPromotionBit | (static_cast<Move>(piece) << 16));
   }
 }
 
-}  // namespace
-
-namespace {
 inline const AttackTables& attacks() { return AttackTables::instance(); }
-}  // namespace
 
-// Men are visited from a1 toward h8 and each man's targets highest first. The
-// target sets are found a piece kind at a time, which is cheaper than asking
-// every man what it is; the moves are then written out in square order.
+// The pawns with an enemy man on a diagonal ahead, or beside the pawn that
+// just made a double push.
 template <bool White>
-void MoveGenerator::captures(const Board& board, MoveList& list) const {
-  using S = Side<White>;
+std::uint64_t capturingPawns(const Board& board) {
   const std::uint64_t enemy = White ? board.b_occupied : board.w_occupied;
   const std::uint64_t pawns = White ? board.w_pawn : board.b_pawn;
-
-  std::uint64_t targets[64];
-  std::uint64_t capturers = 0;
-  auto note = [&](int s, std::uint64_t t) {
-    if (t) {
-      targets[s] = t;
-      capturers |= bit(s);
-    }
-  };
-  forEachSquareAnyOrder(White ? board.w_knight : board.b_knight,
-                        [&](int s) { note(s, attacks().knight_attacks[s] & enemy); });
-  forEachSquareAnyOrder(White ? board.w_bishop : board.b_bishop,
-                        [&](int s) { note(s, attacks().bishopAttacks(s, board) & enemy); });
-  forEachSquareAnyOrder(White ? board.w_rook : board.b_rook,
-                        [&](int s) { note(s, attacks().rookAttacks(s, board) & enemy); });
-  forEachSquareAnyOrder(White ? board.w_queen : board.b_queen,
-                        [&](int s) { note(s, attacks().queenAttacks(s, board) & enemy); });
-  forEachSquareAnyOrder(White ? board.whiteKings() : board.blackKings(),
-                        [&](int s) { note(s, attacks().king_attacks[s] & enemy); });
-
-  // Pawns with a diagonal capture; the shifts drop whatever leaves the board.
+  // The shifts drop whatever leaves the board.
   std::uint64_t pawnCapturers =
       White ? (pawns & ~kFileA & (enemy << 7)) | (pawns & ~kFileH & (enemy << 9))
             : (pawns & ~kFileA & (enemy >> 9)) | (pawns & ~kFileH & (enemy >> 7));
@@ -141,43 +115,95 @@ void MoveGenerator::captures(const Board& board, MoveList& list) const {
       pawnCapturers |= pawns & bit(besideH);
   }
   // A pawn on its last rank is unplayable; the front end refuses such boards.
-  pawnCapturers &= White ? ~0xFFull : ~0xFF00000000000000ull;
+  return pawnCapturers & (White ? ~0xFFull : ~0xFF00000000000000ull);
+}
 
-  forEachSquare(capturers | pawnCapturers, [&](int s) {
-    const int piece = board.pieceAt(s);
-    if (piece == S::kPawn) {
-      const int toA = White ? s - 7 : s + 9;
-      const int toH = White ? s - 9 : s + 7;
-      const bool promoting = White ? s <= 15 : s >= 48;
-      if (!onFileA(s) && (enemy & bit(toA))) {
-        const Move m = captureMove(board, s, toA, piece) | targetFlags<White>(board, toA);
-        if (promoting)
-          pushPromotions<White>(list, m);
-        else
-          list.push(m);
-      }
-      if (!onFileH(s) && (enemy & bit(toH))) {
-        const Move m = captureMove(board, s, toH, piece) | targetFlags<White>(board, toH);
-        if (promoting)
-          pushPromotions<White>(list, m);
-        else
-          list.push(m);
-      }
-      // The fifth rank (White) or fourth (Black), with the same loose
-      // bounds the coordinate reader uses; the origin test below is exact.
-      const bool inRange = White ? (s >= 17 && s <= 31) : (s >= 25 && s <= 39);
-      if (inRange && e != 0) {
-        const Move ep = kCaptureBit | kEnPassantBit | (static_cast<Move>(S::kEnemyPawn) << 12);
-        if (!onFileA(s) && s == (White ? e + 15 : e - 17)) list.push(makeMove(s, toA, piece) | ep);
-        if (!onFileH(s) && s == (White ? e + 17 : e - 15)) list.push(makeMove(s, toH, piece) | ep);
-      }
-      return;
+// The men that may capture: every piece, and the capturing pawns.
+template <bool White>
+std::uint64_t capturingMen(const Board& board) {
+  const std::uint64_t own = White ? board.w_occupied : board.b_occupied;
+  return (own & ~(White ? board.w_pawn : board.b_pawn)) | capturingPawns<White>(board);
+}
+
+// The captures of the man on `s`, highest target first; a pawn's toward the
+// a-file, then toward the h-file, then en passant the same way. Asking each
+// man for its own targets costs less than finding them a kind at a time.
+template <bool White, typename List>
+[[gnu::always_inline]] inline void manCaptures(const Board& board, int s, List& list) {
+  using S = Side<White>;
+  const std::uint64_t enemy = White ? board.b_occupied : board.w_occupied;
+  const int piece = board.pieceAt(s);
+  std::uint64_t targets;
+  switch (piece) {
+    case S::kKnight: targets = attacks().knight_attacks[s]; break;
+    case S::kBishop: targets = attacks().bishopAttacks(s, board); break;
+    case S::kRook: targets = attacks().rookAttacks(s, board); break;
+    case S::kQueen: targets = attacks().queenAttacks(s, board); break;
+    case S::kKing: targets = attacks().king_attacks[s]; break;
+    default: targets = 0; break;
+  }
+  if (piece == S::kPawn) {
+    const int toA = White ? s - 7 : s + 9;
+    const int toH = White ? s - 9 : s + 7;
+    const bool promoting = White ? s <= 15 : s >= 48;
+    if (!onFileA(s) && (enemy & bit(toA))) {
+      const Move m = captureMove(board, s, toA, piece) | targetFlags<White>(board, toA);
+      if (promoting)
+        pushPromotions<White>(list, m);
+      else
+        list.push(m);
     }
-    const Move flags = originFlags<White>(board, piece, s);
-    forEachSquare(targets[s], [&](int to) {
-      list.push(captureMove(board, s, to, piece) | flags | targetFlags<White>(board, to));
-    });
+    if (!onFileH(s) && (enemy & bit(toH))) {
+      const Move m = captureMove(board, s, toH, piece) | targetFlags<White>(board, toH);
+      if (promoting)
+        pushPromotions<White>(list, m);
+      else
+        list.push(m);
+    }
+    // The fifth rank (White) or fourth (Black), with the same loose
+    // bounds the coordinate reader uses; the origin test below is exact.
+    const bool inRange = White ? (s >= 17 && s <= 31) : (s >= 25 && s <= 39);
+    const int e = board.lastDoublePushFrom();
+    if (inRange && e != 0) {
+      const Move ep = kCaptureBit | kEnPassantBit | (static_cast<Move>(S::kEnemyPawn) << 12);
+      if (!onFileA(s) && s == (White ? e + 15 : e - 17)) list.push(makeMove(s, toA, piece) | ep);
+      if (!onFileH(s) && s == (White ? e + 17 : e - 15)) list.push(makeMove(s, toH, piece) | ep);
+    }
+    return;
+  }
+  targets &= enemy;
+  if (!targets) return;
+  const Move flags = originFlags<White>(board, piece, s);
+  forEachSquare(targets, [&](int to) {
+    list.push(captureMove(board, s, to, piece) | flags | targetFlags<White>(board, to));
   });
+}
+
+}  // namespace
+
+// Men are visited from a1 toward h8 and each man's targets highest first.
+template <bool White>
+void MoveGenerator::captures(const Board& board, MoveList& list) const {
+  forEachSquare(capturingMen<White>(board), [&](int s) { manCaptures<White>(board, s, list); });
+}
+
+CaptureStages::CaptureStages(const Board& board)
+    : board_(board),
+      men_(board.whiteToMove() ? capturingMen<true>(board) : capturingMen<false>(board)),
+      white_(board.whiteToMove()) {}
+
+bool CaptureStages::next(Batch& batch) {
+  batch.clear();
+  while (men_ != 0 && batch.empty()) {
+    const int s = highestSquare(men_);
+    men_ ^= bit(s);
+    if (white_) {
+      manCaptures<true>(board_, s, batch);
+    } else {
+      manCaptures<false>(board_, s, batch);
+    }
+  }
+  return !batch.empty();
 }
 
 template <bool White>

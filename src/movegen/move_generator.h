@@ -42,4 +42,32 @@ class MoveGenerator {
   void nonCaptures(const Board& board, MoveList& list) const;
 };
 
+// The captures of a position in generateCaptures' order, one moving man at a
+// time: a search that cuts off after the first few never generates the rest.
+// The board must be as it was at construction whenever next() is called.
+class CaptureStages {
+ public:
+  // One man's captures: eight targets at most, or two promoting captures
+  // of four pieces each, or two captures and an en passant.
+  struct Batch {
+    Move moves[12];
+    int count = 0;
+    void push(Move m) { moves[count++] = m; }
+    void clear() { count = 0; }
+    bool empty() const { return count == 0; }
+    const Move* begin() const { return moves; }
+    const Move* end() const { return moves + count; }
+  };
+
+  explicit CaptureStages(const Board& board);
+  // Replaces `batch` by the next man's captures (at least one); false once
+  // none is left.
+  bool next(Batch& batch);
+
+ private:
+  const Board& board_;
+  std::uint64_t men_;  // the men still to be asked, highest square first
+  bool white_;
+};
+
 }  // namespace tolvarine

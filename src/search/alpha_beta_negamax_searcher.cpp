@@ -131,20 +131,22 @@ std::int32_t AlphaBetaNegamaxSearcher::quiescence(Board& board, int depth, std::
   std::int32_t result = staticEvaluation(board);
   if (depth <= -6 || result >= beta) return result;
 
-  MoveList captures;
-  moveGenerator->generateCaptures(board, captures);
-  for (const Move m : captures) {
-    ++ply;
-    board.doMove(m);
-    alpha = std::max(alpha, result);
-    const std::int32_t v = -quiescence(board, depth - 1, -beta, -alpha);
-    --ply;
-    if (v > result) {
-      copyPvUp(m);
-      result = v;
+  // A man at a time: most nodes cut off after their first capture or two.
+  CaptureStages captures(board);
+  for (CaptureStages::Batch batch; captures.next(batch);) {
+    for (const Move m : batch) {
+      ++ply;
+      board.doMove(m);
+      alpha = std::max(alpha, result);
+      const std::int32_t v = -quiescence(board, depth - 1, -beta, -alpha);
+      --ply;
+      if (v > result) {
+        copyPvUp(m);
+        result = v;
+      }
+      board.undoMove(m);
+      if (result >= beta) return result;
     }
-    board.undoMove(m);
-    if (result >= beta) break;
   }
   return result;
 }
