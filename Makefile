@@ -52,13 +52,14 @@ test: deps-test native m32
 	tests/hardening/fuzz_smoke.sh 20 build/fuzz
 	tests/peers/xboard_fairymax.sh $(NATIVE)/tolvarine
 	tests/peers/xboard_polyglot_uci.sh $(NATIVE)/tolvarine
+	$(MAKE) deb && tests/packaging/debian_package.sh $(DEB)/tolvarine_*.deb
 
 # Installation, as Debian's engines lay it out: PREFIX/games/tolvarine (BINDIR),
 # the manual page and the plugin files under PREFIX/share. install.log lists
 # the files and then the folders that did not exist before (or that the last
 # install made), deepest first: what uninstall removes.
 BINDIR ?= games
-INSTALL_LOG := $(NATIVE)/install.log
+INSTALL_LOG ?= $(NATIVE)/install.log
 
 install: native
 	cmake -S . -B $(NATIVE) -DTOLVARINE_BINDIR=$(BINDIR) >/dev/null
