@@ -6,13 +6,14 @@ M32 := build/m32
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 RUN_PACKAGES := cmake make g++ googletest
-# dpkg-dev: dpkg-buildflags and dpkg-shlibdeps; file: CPack finds the binaries with it.
-DEB_PACKAGES := cmake make g++ dpkg-dev file
 TEST_PACKAGES := $(RUN_PACKAGES) g++-multilib valgrind clang libclang-rt-14-dev \
-	stockfish xboard xvfb xauth polyglot fairymax \
-	$(DEB_PACKAGES) lintian man-db mandoc
+	stockfish xboard xvfb xauth polyglot fairymax
+# make deb: dpkg-dev for dpkg-buildflags and dpkg-shlibdeps, file for CPack to
+# find the binaries; its test also lints the package and the manual page.
+DEB_PACKAGES := cmake make g++ dpkg-dev file
+TEST_PACKAGES += $(DEB_PACKAGES) lintian man-db mandoc
 
-.PHONY: run test install uninstall deb deps-run deps-test deps-deb native m32 clean
+.PHONY: run test install deps-run deps-test native m32 clean
 
 # Installs, with apt-get, whichever of the given Debian packages are missing.
 define install_missing
@@ -60,6 +61,7 @@ test: deps-test native m32
 # install made), deepest first: what uninstall removes.
 BINDIR ?= games
 INSTALL_LOG ?= $(NATIVE)/install.log
+.PHONY: uninstall deb deps-deb
 
 install: native
 	cmake -S . -B $(NATIVE) -DTOLVARINE_BINDIR=$(BINDIR) >/dev/null
