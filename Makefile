@@ -8,6 +8,10 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 RUN_PACKAGES := cmake make g++ googletest
 TEST_PACKAGES := $(RUN_PACKAGES) g++-multilib valgrind clang libclang-rt-14-dev \
 	stockfish xboard xvfb xauth polyglot fairymax nodejs npm
+# make deb: dpkg-dev for dpkg-buildflags and dpkg-shlibdeps, file for CPack to
+# find the binaries; its test also lints the package and the manual page.
+DEB_PACKAGES := cmake make g++ dpkg-dev file
+TEST_PACKAGES += $(DEB_PACKAGES) lintian man-db mandoc
 
 .PHONY: run test install deps-run deps-test native m32 clean format
 
@@ -49,10 +53,49 @@ test: deps-test native m32
 	tests/hardening/fuzz_smoke.sh 20 build/fuzz
 	tests/peers/xboard_fairymax.sh $(NATIVE)/tolvarine
 	tests/peers/xboard_polyglot_uci.sh $(NATIVE)/tolvarine
+	$(MAKE) deb && tests/packaging/debian_package.sh $(DEB)/tolvarine_*.deb
+
+# Installation, as Debian's engines lay it out: PREFIX/games/tolvarine (BINDIR),
+# the manual page and the plugin files under PREFIX/share. install.log lists
+# the files and then the folders that did not exist before (or that the last
+# install made), deepest first: what uninstall removes.
+BINDIR ?= games
+INSTALL_LOG ?= $(NATIVE)/install.log
+.PHONY: uninstall deb deps-deb
 
 install: native
-	install -d $(DESTDIR)$(PREFIX)/bin
-	install -m 755 $(NATIVE)/tolvarine $(DESTDIR)$(PREFIX)/bin/tolvarine
+	cmake -S . -B $(NATIVE) -DTOLVARINE_BINDIR=$(BINDIR) >/dev/null
+	@stage=$$(mktemp -d) && old=$$(cat $(INSTALL_LOG) 2>/dev/null); \
+	DESTDIR=$$stage cmake --install $(NATIVE) --prefix $(PREFIX) >/dev/null && \
+	(cd $$stage && find . -mindepth 1 -type f | sed 's|^\.||' | sort && \
+	 find . -mindepth 1 -type d | sed 's|^\.||' | sort -r) | \
+	while read -r p; do p="$(DESTDIR)$$p"; \
+	  if [ ! -d "$$p" ] || printf '%s\n' "$$old" | grep -qxF -- "$$p"; then echo "$$p"; fi; \
+	done > $(INSTALL_LOG); status=$$?; rm -rf $$stage; exit $$status
+	DESTDIR=$(DESTDIR) cmake --install $(NATIVE) --prefix $(PREFIX)
+
+uninstall:
+	@[ -f $(INSTALL_LOG) ] || { echo "nothing installed: no $(INSTALL_LOG)"; exit 1; }
+	@while read -r p; do \
+	  if [ -d "$$p" ]; then rmdir -- "$$p" && echo "Removed folder $$p"; \
+	  elif [ -e "$$p" ] || [ -L "$$p" ]; then rm -f -- "$$p" && echo "Removed $$p"; fi; \
+	done < $(INSTALL_LOG)
+	@rm -f $(INSTALL_LOG)
+
+# The Debian package, built apart with Debian's hardening flags: $(DEB)/tolvarine_VERSION_ARCH.deb.
+DEB := build/deb
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+
+deps-deb:
+	$(call install_missing,$(DEB_PACKAGES))
+
+deb: deps-deb
+	rm -f $(DEB)/tolvarine_*.deb
+	cmake -S . -B $(DEB) -DCMAKE_BUILD_TYPE=Release -DTOLVARINE_TESTS=OFF -DTOLVARINE_DEBIAN=ON \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" >/dev/null
+	cmake --build $(DEB) -j $(JOBS) --target tolvarine tolvarine_docs
+	cd $(DEB) && cpack -G DEB
 
 # The generated book tables keep the layout bookgen writes.
 format:
