@@ -16,6 +16,27 @@ constexpr std::array<std::uint8_t, 64> perSquare(F f) {
 }
 }  // namespace detail
 
+// The four occupancy boards the slider tables are read through: a board's, or
+// the ones a move would leave, to ask what it leaves attacked without making
+// it.
+struct Occupancy {
+  explicit Occupancy(const Board& board)
+      : all(board.occupied()),
+        rl90(board.occupied_rl90),
+        a8h1(board.occupied_a8h1),
+        a1h8(board.occupied_a1h8) {}
+  // Empties an occupied square or fills an empty one.
+  void flip(int square) {
+    const detail::RotatedMask& r = detail::kRotatedMask[square];
+    all ^= std::uint64_t{1} << square;
+    rl90 ^= r.rl90;
+    a8h1 ^= r.a8h1;
+    a1h8 ^= r.a1h8;
+  }
+
+  std::uint64_t all, rl90, a8h1, a1h8;
+};
+
 // Sliding, knight and king attacks over the rotated occupancy boards: about
 // half a megabyte, built once for the process and never changed, so every
 // generator shares them.
@@ -43,6 +64,24 @@ class AttackTables {
   }
   std::uint64_t queenAttacks(int s, const Board& board) const {
     return rookAttacks(s, board) | bishopAttacks(s, board);
+  }
+  std::uint64_t rankAttacks(int s, const Occupancy& o) const {
+    return rank_attacks[s][(o.all >> (s & 0x38)) & 0xff];
+  }
+  std::uint64_t fileAttacks(int s, const Occupancy& o) const {
+    return file_attacks[s][(o.rl90 >> (rotated_rl90[s] & 0x38)) & 0xff];
+  }
+  std::uint64_t a8h1Attacks(int s, const Occupancy& o) const {
+    return a8h1_attacks[s][(o.a8h1 >> a8h1_start[s]) & low_mask[a8h1_length[s]]];
+  }
+  std::uint64_t a1h8Attacks(int s, const Occupancy& o) const {
+    return a1h8_attacks[s][(o.a1h8 >> a1h8_start[s]) & low_mask[a1h8_length[s]]];
+  }
+  std::uint64_t rookAttacks(int s, const Occupancy& o) const {
+    return rankAttacks(s, o) | fileAttacks(s, o);
+  }
+  std::uint64_t bishopAttacks(int s, const Occupancy& o) const {
+    return a8h1Attacks(s, o) | a1h8Attacks(s, o);
   }
 
   // Per-square geometry of the two diagonal directions: the diagonal through s

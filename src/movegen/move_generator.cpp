@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/castling.h"
+#include "movegen/attack_tables.h"
 
 namespace tolvarine {
 
@@ -332,6 +333,100 @@ bool MoveGenerator::isLegalAfterMove(const Board& board) const {
   }
   return true;
 }
+
+bool MoveGenerator::isLegal(const Board& board, Move m) const {
+  const bool white = board.whiteToMove();
+  std::uint64_t kings = white ? board.whiteKings() : board.blackKings();
+  // A side with several kings (a position text may give it them) is rare
+  // enough to be asked the long way.
+  if (kings & (kings - 1)) {
+    Board copy(board);
+    return isLegalMove(copy, m);
+  }
+  const int from = fromSquare(m), to = toSquare(m);
+  const bool kingMoves = getMovingPiece(m) == (white ? kWhiteKing : kBlackKing);
+  // The generator castles only when the king's square and the two it
+  // crosses are safe, and the rook then covers the square the king left.
+  if (kingMoves && isCastling(m)) return true;
+
+  Occupancy after(board);
+  after.flip(from);
+  std::uint64_t taken = 0;  // the man captured, whose attacks end with it
+  if (isEnPassant(m)) {
+    const int victim = white ? to + 8 : to - 8;
+    after.flip(victim);
+    after.flip(to);
+    taken = bit(victim);
+  } else if (isCapture(m)) {
+    taken = bit(to);
+  } else {
+    after.flip(to);
+  }
+  if (kingMoves) kings = bit(to);
+  if (!kings) return true;  // nothing left to attack, as after a king's capture
+  const int k = lowestSquare(kings);
+
+  const std::uint64_t pawns = (white ? board.b_pawn : board.w_pawn) & ~taken;
+  const std::uint64_t knights = (white ? board.b_knight : board.w_knight) & ~taken;
+  const std::uint64_t bishops = (white ? board.b_bishop : board.w_bishop) & ~taken;
+  const std::uint64_t rooks = (white ? board.b_rook : board.w_rook) & ~taken;
+  const std::uint64_t queens = (white ? board.b_queen : board.w_queen) & ~taken;
+  const std::uint64_t enemyKings = (white ? board.blackKings() : board.whiteKings()) & ~taken;
+  // The enemy pawns that attack k stand where a pawn of ours on k would capture.
+  const std::uint64_t pawnSquares = white ? whitePawnAttacks(bit(k)) : blackPawnAttacks(bit(k));
+  if ((pawnSquares & pawns) || (attacks().knight_attacks[k] & knights) ||
+      (attacks().king_attacks[k] & enemyKings)) {
+    return false;
+  }
+  return !(attacks().bishopAttacks(k, after) & (bishops | queens)) &&
+         !(attacks().rookAttacks(k, after) & (rooks | queens));
+}
+
+namespace {
+
+// The men of the side to move that stand alone between its king on `k` and
+// an enemy slider along one line: what the king would see beyond each of
+// them, were it gone.
+std::uint64_t pinnedMen(const Board& board, int k) {
+  const bool white = board.whiteToMove();
+  const std::uint64_t own = white ? board.w_occupied : board.b_occupied;
+  const std::uint64_t queens = white ? board.b_queen : board.w_queen;
+  const std::uint64_t straight = (white ? board.b_rook : board.w_rook) | queens;
+  const std::uint64_t diagonal = (white ? board.b_bishop : board.w_bishop) | queens;
+  const Occupancy occupancy(board);
+  std::uint64_t pinned = 0;
+  auto alongLine = [&](auto lineAttacks, std::uint64_t sliders) {
+    if (!sliders) return;
+    const std::uint64_t seen = lineAttacks(occupancy);
+    for (std::uint64_t blockers = seen & own; blockers; blockers &= blockers - 1) {
+      const int b = lowestSquare(blockers);
+      Occupancy without = occupancy;
+      without.flip(b);
+      if (lineAttacks(without) & ~seen & sliders) pinned |= bit(b);
+    }
+  };
+  const AttackTables& t = attacks();
+  alongLine([&](const Occupancy& o) { return t.rankAttacks(k, o); }, straight);
+  alongLine([&](const Occupancy& o) { return t.fileAttacks(k, o); }, straight);
+  alongLine([&](const Occupancy& o) { return t.a8h1Attacks(k, o); }, diagonal);
+  alongLine([&](const Occupancy& o) { return t.a1h8Attacks(k, o); }, diagonal);
+  return pinned;
+}
+
+std::uint64_t unsafeMen(const MoveGenerator& generator, const Board& board) {
+  const bool white = board.whiteToMove();
+  const std::uint64_t kings = white ? board.whiteKings() : board.blackKings();
+  if (kings == 0) return 0;               // no king to expose
+  if (kings & (kings - 1)) return ~0ull;  // several: every move the long way
+  const int k = lowestSquare(kings);
+  if (generator.isSquareAttacked(board, k, !white)) return ~0ull;
+  return kings | pinnedMen(board, k);
+}
+
+}  // namespace
+
+LegalMoves::LegalMoves(const MoveGenerator& generator, const Board& board)
+    : generator_(generator), board_(board), unsafe_(unsafeMen(generator, board)) {}
 
 bool MoveGenerator::isGeneratedLegalMove(Board& board, Move m) const {
   MoveList list;

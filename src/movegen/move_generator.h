@@ -31,6 +31,9 @@ class MoveGenerator {
     board.undoMove(m);
     return legal;
   }
+  // Whether the generated move `m` leaves none of the mover's kings attacked,
+  // told without making it: the same answer as isLegalMove, cheaper.
+  bool isLegal(const Board& board, Move m) const;
   // Whether `m` is one of the position's generated moves and leaves the mover
   // out of check: the test for a move from outside the generator.
   bool isGeneratedLegalMove(Board& board, Move m) const;
@@ -40,6 +43,24 @@ class MoveGenerator {
   void captures(const Board& board, MoveList& list) const;
   template <bool White>
   void nonCaptures(const Board& board, MoveList& list) const;
+};
+
+// MoveGenerator::isLegal prepared for one position, so that most moves are
+// settled by a mask: while the king is not in check, a man that is not
+// pinned to it cannot expose it, whatever it does but capture en passant.
+class LegalMoves {
+ public:
+  LegalMoves(const MoveGenerator& generator, const Board& board);
+  // The generated move `m` of this position leaves the mover's king safe.
+  bool isLegal(Move m) const {
+    if (!(unsafe_ & (std::uint64_t{1} << fromSquare(m))) && !isEnPassant(m)) return true;
+    return generator_.isLegal(board_, m);
+  }
+
+ private:
+  const MoveGenerator& generator_;
+  const Board& board_;
+  std::uint64_t unsafe_;  // the men whose moves take the full test
 };
 
 // The captures of a position in generateCaptures' order, one moving man at a

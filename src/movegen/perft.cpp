@@ -10,11 +10,16 @@ std::uint64_t countLeaves(Board& board, const MoveGenerator& generator, int dept
   MoveList moves;
   generator.generateMoves(board, moves);
   std::uint64_t leaves = 0;
+  const LegalMoves legal(generator, board);
+  // The last ply is counted, not made.
+  if (depth <= 1) {
+    for (const Move m : moves) leaves += legal.isLegal(m) ? 1 : 0;
+    return leaves;
+  }
   for (const Move m : moves) {
+    if (!legal.isLegal(m)) continue;
     board.doMove(m);
-    if (generator.isLegalAfterMove(board)) {
-      leaves += depth <= 1 ? 1 : countLeaves(board, generator, depth - 1);
-    }
+    leaves += countLeaves(board, generator, depth - 1);
     board.undoMove(m);
   }
   return leaves;
@@ -29,11 +34,11 @@ std::vector<std::pair<Move, std::uint64_t>> perftDivide(Board& board, int depth)
   MoveList moves;
   generator.generateMoves(board, moves);
   std::vector<std::pair<Move, std::uint64_t>> counts;
+  const LegalMoves legal(generator, board);
   for (const Move m : moves) {
+    if (!legal.isLegal(m)) continue;
     board.doMove(m);
-    if (generator.isLegalAfterMove(board)) {
-      counts.emplace_back(m, depth <= 1 ? 1 : countLeaves(board, generator, depth - 1));
-    }
+    counts.emplace_back(m, depth <= 1 ? 1 : countLeaves(board, generator, depth - 1));
     board.undoMove(m);
   }
   return counts;

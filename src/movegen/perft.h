@@ -8,9 +8,10 @@
 
 namespace tolvarine {
 
-// The leaves of the legal move tree `depth` plies (at least 1) below `board`,
-// each generated move made, tested and taken back. The board comes back as
-// it was. Published counts prove the generator and make/unmake.
+// The leaves of the legal move tree `depth` plies (at least 1) below `board`:
+// each legal move is made and taken back, but the last ply is only counted,
+// with the legality test that makes no move. The board comes back as it was.
+// Published counts prove the generator, make/unmake and that test.
 std::uint64_t perft(Board& board, int depth);
 
 // The same count split by legal root move, in generation order.

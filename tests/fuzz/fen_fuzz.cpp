@@ -58,7 +58,11 @@ void requireEvaluationAgrees(const Board& board) {
 void walk(Board& board, int depth, bool top) {
   MoveList list;
   generator().generateMoves(board, list);
+  const LegalMoves prepared(generator(), board);
   for (const Move m : list) {
+    // Told without making the move, then made: the answers must agree.
+    const bool legalUnmade = generator().isLegal(board, m);
+    const bool legalPrepared = prepared.isLegal(m);
     require(getMovingPiece(m) >= kWhitePawn && getMovingPiece(m) <= kBlackKing,
             "generated move without a moving piece");
     require(board.pieceAt(fromSquare(m)) == getMovingPiece(m), "mover not on its square");
@@ -69,7 +73,9 @@ void walk(Board& board, int depth, bool top) {
       requireEvaluationAgrees(board);
     }
     require(board.whiteToMove() != ((before.flags & kWhiteToMove) != 0), "side did not change");
-    generator().isLegalAfterMove(board);
+    const bool legal = generator().isLegalAfterMove(board);
+    require(legalUnmade == legal, "isLegal disagrees with making the move");
+    require(legalPrepared == legal, "LegalMoves disagrees with making the move");
     if (depth > 1) walk(board, depth - 1, false);
     board.undoMove(m);
     requireConsistent(board);
