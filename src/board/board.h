@@ -138,12 +138,11 @@ class Board {
   std::uint64_t& pieceBoard(int piece) { return this->*kPieceBoards[piece]; }
 
   // Most moves of a search: no promotion, en passant, lost right or castling.
+  // A castling move always carries the right it uses among its lost-right
+  // bits, so that test covers castling too.
   [[gnu::always_inline]] static bool isPlainMove(Move m) {
     const int mover = getMovingPiece(m);
-    if ((m & (kPromotionBit | kEnPassantBit | kCastlingRightBits)) || mover == 0 || mover > 12) {
-      return false;
-    }
-    return !isCastling(m);
+    return !(m & (kPromotionBit | kEnPassantBit | kCastlingRightBits)) && mover != 0 && mover <= 12;
   }
   [[gnu::always_inline]] inline void doPlainMove(Move m);
   [[gnu::always_inline]] inline void undoPlainMove(Move m);
