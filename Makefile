@@ -7,7 +7,7 @@ M32 := build/m32
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 RUN_PACKAGES := cmake make g++ googletest
 TEST_PACKAGES := $(RUN_PACKAGES) g++-multilib valgrind clang libclang-rt-14-dev \
-	stockfish xboard xvfb xauth polyglot fairymax nodejs npm
+	stockfish xboard xvfb xauth polyglot fairymax
 # make deb: dpkg-dev for dpkg-buildflags and dpkg-shlibdeps, file for CPack to
 # find the binaries; its test also lints the package and the manual page.
 DEB_PACKAGES := cmake make g++ dpkg-dev file
@@ -30,6 +30,11 @@ deps-run:
 
 deps-test:
 	$(call install_missing,$(TEST_PACKAGES))
+	@# The strict check runs on Node.js; a machine may have its own node and npm
+	@# (whose nodejs package conflicts with Debian's npm), else Debian's are used.
+	@command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || \
+	  { $(SUDO) apt-get update -qq && \
+	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq nodejs npm; }
 
 native:
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null
