@@ -44,44 +44,28 @@ class AttackTables {
  public:
   static const AttackTables& instance() { return tables_; }
 
-  std::uint64_t rankAttacks(int s, const Board& board) const {
-    return rank_attacks[s][(board.occupied() >> (s & 0x38)) & 0xff];
-  }
-  std::uint64_t fileAttacks(int s, const Board& board) const {
-    return file_attacks[s][(board.occupied_rl90 >> (rotated_rl90[s] & 0x38)) & 0xff];
-  }
-  std::uint64_t a8h1Attacks(int s, const Board& board) const {
-    return a8h1_attacks[s][(board.occupied_a8h1 >> a8h1_start[s]) & low_mask[a8h1_length[s]]];
-  }
-  std::uint64_t a1h8Attacks(int s, const Board& board) const {
-    return a1h8_attacks[s][(board.occupied_a1h8 >> a1h8_start[s]) & low_mask[a1h8_length[s]]];
-  }
-  std::uint64_t rookAttacks(int s, const Board& board) const {
-    return rankAttacks(s, board) | fileAttacks(s, board);
-  }
-  std::uint64_t bishopAttacks(int s, const Board& board) const {
-    return a8h1Attacks(s, board) | a1h8Attacks(s, board);
-  }
-  std::uint64_t queenAttacks(int s, const Board& board) const {
-    return rookAttacks(s, board) | bishopAttacks(s, board);
-  }
-  std::uint64_t rankAttacks(int s, const Occupancy& o) const {
-    return rank_attacks[s][(o.all >> (s & 0x38)) & 0xff];
-  }
-  std::uint64_t fileAttacks(int s, const Occupancy& o) const {
-    return file_attacks[s][(o.rl90 >> (rotated_rl90[s] & 0x38)) & 0xff];
-  }
-  std::uint64_t a8h1Attacks(int s, const Occupancy& o) const {
-    return a8h1_attacks[s][(o.a8h1 >> a8h1_start[s]) & low_mask[a8h1_length[s]]];
-  }
-  std::uint64_t a1h8Attacks(int s, const Occupancy& o) const {
-    return a1h8_attacks[s][(o.a1h8 >> a1h8_start[s]) & low_mask[a1h8_length[s]]];
-  }
-  std::uint64_t rookAttacks(int s, const Occupancy& o) const {
+  // The line lookups, through a board's occupancy boards or through those a
+  // move would leave.
+  std::uint64_t rankAttacks(int s, const Board& b) const { return rankRun(s, b.occupied()); }
+  std::uint64_t fileAttacks(int s, const Board& b) const { return fileRun(s, b.occupied_rl90); }
+  std::uint64_t a8h1Attacks(int s, const Board& b) const { return a8h1Run(s, b.occupied_a8h1); }
+  std::uint64_t a1h8Attacks(int s, const Board& b) const { return a1h8Run(s, b.occupied_a1h8); }
+  std::uint64_t rankAttacks(int s, const Occupancy& o) const { return rankRun(s, o.all); }
+  std::uint64_t fileAttacks(int s, const Occupancy& o) const { return fileRun(s, o.rl90); }
+  std::uint64_t a8h1Attacks(int s, const Occupancy& o) const { return a8h1Run(s, o.a8h1); }
+  std::uint64_t a1h8Attacks(int s, const Occupancy& o) const { return a1h8Run(s, o.a1h8); }
+
+  template <typename Occupied>
+  std::uint64_t rookAttacks(int s, const Occupied& o) const {
     return rankAttacks(s, o) | fileAttacks(s, o);
   }
-  std::uint64_t bishopAttacks(int s, const Occupancy& o) const {
+  template <typename Occupied>
+  std::uint64_t bishopAttacks(int s, const Occupied& o) const {
     return a8h1Attacks(s, o) | a1h8Attacks(s, o);
+  }
+  template <typename Occupied>
+  std::uint64_t queenAttacks(int s, const Occupied& o) const {
+    return rookAttacks(s, o) | bishopAttacks(s, o);
   }
 
   // Per-square geometry of the two diagonal directions: the diagonal through s
@@ -119,6 +103,20 @@ class AttackTables {
 
  private:
   AttackTables();
+
+  // Each line's run of the occupancy indexes its table.
+  std::uint64_t rankRun(int s, std::uint64_t all) const {
+    return rank_attacks[s][(all >> (s & 0x38)) & 0xff];
+  }
+  std::uint64_t fileRun(int s, std::uint64_t rl90) const {
+    return file_attacks[s][(rl90 >> (rotated_rl90[s] & 0x38)) & 0xff];
+  }
+  std::uint64_t a8h1Run(int s, std::uint64_t a8h1) const {
+    return a8h1_attacks[s][(a8h1 >> a8h1_start[s]) & low_mask[a8h1_length[s]]];
+  }
+  std::uint64_t a1h8Run(int s, std::uint64_t a1h8) const {
+    return a1h8_attacks[s][(a1h8 >> a1h8_start[s]) & low_mask[a1h8_length[s]]];
+  }
   static const AttackTables tables_;
 };
 
