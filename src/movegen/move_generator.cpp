@@ -27,15 +27,6 @@ inline void forEachSquare(std::uint64_t bits, F f) {
   }
 }
 
-// For sets whose order does not matter: lowest square first, cheaper to clear.
-template <typename F>
-inline void forEachSquareAnyOrder(std::uint64_t bits, F f) {
-  while (bits) {
-    f(lowestSquare(bits));
-    bits &= bits - 1;
-  }
-}
-
 std::uint64_t whitePawnAttacks(std::uint64_t pawns) {
   return ((pawns & ~kFileA) >> 7) | ((pawns & ~kFileH) >> 9);
 }
@@ -55,30 +46,7 @@ struct Side {
   static constexpr int kEnemyPawn = White ? kBlackPawn : kWhitePawn;
   static constexpr std::uint32_t kKingsideRight = White ? kWhiteKingside : kBlackKingside;
   static constexpr std::uint32_t kQueensideRight = White ? kWhiteQueenside : kBlackQueenside;
-  static constexpr Move kKingsideBit = White ? kClearsWhiteKingsideBit : kClearsBlackKingsideBit;
-  static constexpr Move kQueensideBit = White ? kClearsWhiteQueensideBit : kClearsBlackQueensideBit;
-  static constexpr int kKingsideCorner = White ? kSquareH1 : kSquareH8;
-  static constexpr int kQueensideCorner = White ? kSquareA1 : kSquareA8;
-  // The opponent's rights and corners, for captures that land there.
-  static constexpr std::uint32_t kEnemyKingsideRight = White ? kBlackKingside : kWhiteKingside;
-  static constexpr std::uint32_t kEnemyQueensideRight = White ? kBlackQueenside : kWhiteQueenside;
-  static constexpr Move kEnemyKingsideBit =
-      White ? kClearsBlackKingsideBit : kClearsWhiteKingsideBit;
-  static constexpr Move kEnemyQueensideBit =
-      White ? kClearsBlackQueensideBit : kClearsWhiteQueensideBit;
-  static constexpr int kEnemyKingsideCorner = White ? kSquareH8 : kSquareH1;
-  static constexpr int kEnemyQueensideCorner = White ? kSquareA8 : kSquareA1;
 };
-
-template <bool White>
-inline Move originFlags(const Board& board, int piece, int from) {
-  return rightsLostByMover<White>(board, piece, from);
-}
-
-template <bool White>
-inline Move targetFlags(const Board& board, int to) {
-  return rightsLostByCaptureOn<White>(board, to);
-}
 
 inline Move captureMove(const Board& board, int from, int to, int piece) {
   return makeMove(from, to, piece) | kCaptureBit | (static_cast<Move>(board.pieceAt(to)) << 12);
@@ -148,14 +116,14 @@ template <bool White, typename List>
     const int toH = White ? s - 9 : s + 7;
     const bool promoting = White ? s <= 15 : s >= 48;
     if (!onFileA(s) && (enemy & bit(toA))) {
-      const Move m = captureMove(board, s, toA, piece) | targetFlags<White>(board, toA);
+      const Move m = captureMove(board, s, toA, piece) | rightsLostByCaptureOn<White>(board, toA);
       if (promoting)
         pushPromotions<White>(list, m);
       else
         list.push(m);
     }
     if (!onFileH(s) && (enemy & bit(toH))) {
-      const Move m = captureMove(board, s, toH, piece) | targetFlags<White>(board, toH);
+      const Move m = captureMove(board, s, toH, piece) | rightsLostByCaptureOn<White>(board, toH);
       if (promoting)
         pushPromotions<White>(list, m);
       else
@@ -174,9 +142,9 @@ template <bool White, typename List>
   }
   targets &= enemy;
   if (!targets) return;
-  const Move flags = originFlags<White>(board, piece, s);
+  const Move flags = rightsLostByMover<White>(board, piece, s);
   forEachSquare(targets, [&](int to) {
-    list.push(captureMove(board, s, to, piece) | flags | targetFlags<White>(board, to));
+    list.push(captureMove(board, s, to, piece) | flags | rightsLostByCaptureOn<White>(board, to));
   });
 }
 
@@ -214,7 +182,7 @@ void MoveGenerator::nonCaptures(const Board& board, MoveList& list) const {
   const std::uint64_t empty = ~board.occupied();
 
   auto addTargets = [&](int from, int piece, std::uint64_t targets) {
-    const Move flags = originFlags<White>(board, piece, from);
+    const Move flags = rightsLostByMover<White>(board, piece, from);
     forEachSquare(targets & empty, [&](int to) { list.push(makeMove(from, to, piece) | flags); });
   };
 

@@ -3,7 +3,6 @@
 #include <bit>
 #include <chrono>
 #include <ctime>
-#include <iostream>
 #include <utility>
 
 #include "search/cpu_clock.h"
