@@ -156,24 +156,23 @@ void MoveGenerator::captures(const Board& board, MoveList& list) const {
   forEachSquare(capturingMen<White>(board), [&](int s) { manCaptures<White>(board, s, list); });
 }
 
-CaptureStages::CaptureStages(const Board& board)
-    : board_(board),
-      men_(board.whiteToMove() ? capturingMen<true>(board) : capturingMen<false>(board)),
-      white_(board.whiteToMove()) {}
+template <bool White>
+CaptureStages<White>::CaptureStages(const Board& board)
+    : board_(board), men_(capturingMen<White>(board)) {}
 
-bool CaptureStages::next(Batch& batch) {
+template <bool White>
+bool CaptureStages<White>::next(Batch& batch) {
   batch.clear();
   while (men_ != 0 && batch.empty()) {
     const int s = highestSquare(men_);
     men_ ^= bit(s);
-    if (white_) {
-      manCaptures<true>(board_, s, batch);
-    } else {
-      manCaptures<false>(board_, s, batch);
-    }
+    manCaptures<White>(board_, s, batch);
   }
   return !batch.empty();
 }
+
+template class CaptureStages<true>;
+template class CaptureStages<false>;
 
 template <bool White>
 void MoveGenerator::nonCaptures(const Board& board, MoveList& list) const {

@@ -65,7 +65,9 @@ class LegalMoves {
 
 // The captures of a position in generateCaptures' order, one moving man at a
 // time: a search that cuts off after the first few never generates the rest.
-// The board must be as it was at construction whenever next() is called.
+// The board must be as it was at construction whenever next() is called;
+// White is the side to move on it.
+template <bool White>
 class CaptureStages {
  public:
   // One man's captures: eight targets at most, or two promoting captures
@@ -88,7 +90,9 @@ class CaptureStages {
  private:
   const Board& board_;
   std::uint64_t men_;  // the men still to be asked, highest square first
-  bool white_;
 };
+
+extern template class CaptureStages<true>;
+extern template class CaptureStages<false>;
 
 }  // namespace tolvarine

@@ -120,25 +120,27 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
   return result;
 }
 
-std::int32_t AlphaBetaNegamaxSearcher::quiescence(Board& board, int depth, std::int32_t alpha,
-                                                  std::int32_t beta) {
+template <bool White>
+std::int32_t AlphaBetaNegamaxSearcher::quiescenceFor(Board& board, int depth, std::int32_t alpha,
+                                                     std::int32_t beta) {
   ++nodes;
   pvLength[ply] = ply;
-  if (!board.whiteKings()) return board.whiteToMove() ? -kKingCaptured : kKingCaptured;
-  if (!board.blackKings()) return board.whiteToMove() ? kKingCaptured : -kKingCaptured;
+  if (!board.whiteKings()) return White ? -kKingCaptured : kKingCaptured;
+  if (!board.blackKings()) return White ? kKingCaptured : -kKingCaptured;
   // Standing pat is tested before the captures are generated: the value
   // returned is the same either way.
-  std::int32_t result = staticEvaluation(board);
+  const std::int32_t score = evaluator->evaluate(board);
+  std::int32_t result = White ? score : -score;
   if (depth <= -6 || result >= beta) return result;
 
   // A man at a time: most nodes cut off after their first capture or two.
-  CaptureStages captures(board);
-  for (CaptureStages::Batch batch; captures.next(batch);) {
+  CaptureStages<White> captures(board);
+  for (typename CaptureStages<White>::Batch batch; captures.next(batch);) {
     for (const Move m : batch) {
       ++ply;
       board.doMove(m);
       alpha = std::max(alpha, result);
-      const std::int32_t v = -quiescence(board, depth - 1, -beta, -alpha);
+      const std::int32_t v = -quiescenceFor<!White>(board, depth - 1, -beta, -alpha);
       --ply;
       if (v > result) {
         copyPvUp(m);

@@ -23,13 +23,19 @@ class AlphaBetaNegamaxSearcher final : public Searcher {
 
   void searchRoot(Board& board, RootMoveList& list, int depth) override;
   std::int32_t alphaBeta(Board& board, int depth, std::int32_t alpha, std::int32_t beta);
-  std::int32_t quiescence(Board& board, int depth, std::int32_t alpha, std::int32_t beta);
+  std::int32_t quiescence(Board& board, int depth, std::int32_t alpha, std::int32_t beta) {
+    return board.whiteToMove() ? quiescenceFor<true>(board, depth, alpha, beta)
+                               : quiescenceFor<false>(board, depth, alpha, beta);
+  }
 
   const bool useQuiescence = true;
 
  private:
   std::int32_t staticEvaluation(const Board& board) const;
   void copyPvUp(Move m);
+  // quiescence with White (or Black) to move, the colour known to the compiler.
+  template <bool White>
+  std::int32_t quiescenceFor(Board& board, int depth, std::int32_t alpha, std::int32_t beta);
 
   std::unique_ptr<std::array<std::array<Move, kMaxPly>, kMaxPly>> pv;
   int ply = 0;
