@@ -43,10 +43,6 @@ void XboardReport::iterationDone(std::uint64_t nodes, double seconds) {
   std::cout << out.str();
 }
 
-void XboardReport::noLegalMove() { std::cout << "**tolvarine mated**\n"; }
-
-void XboardReport::resign() { std::cout << "resign\n"; }
-
 void UciReport::newBestLine(const Board& root, std::span<const Move> line, int depth,
                             std::int32_t score, double seconds, std::uint64_t nodes) {
   std::string pvText;
@@ -74,9 +70,9 @@ void UciReport::iterationDone(std::uint64_t nodes, double seconds) {
   std::cout << out.str();
 }
 
-void UciReport::noLegalMove() { std::cout << "**tolvarine mated**\n"; }
+void CommonReport::noLegalMove() { std::cout << "**tolvarine mated**\n"; }
 
-void UciReport::resign() { std::cout << "resign\n"; }
+void CommonReport::resign() { std::cout << "resign\n"; }
 
 void ProtocolBookReport::chosenLine(std::string_view sanLine, int pliesPlayed) {
   // UCI clients read pv moves only in their own notation, from the position

@@ -8,26 +8,29 @@
 
 namespace tolvarine {
 
-// The search's lines as xboard reads them: thinking lines
-// "depth score centiseconds nodes pv" in the engine's own move text.
-class XboardReport final : public SearchReport {
+// The lines both protocols write alike: "**tolvarine mated**" and "resign".
+class CommonReport : public SearchReport {
  public:
-  void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
-                   double seconds, std::uint64_t nodes) override;
-  void iterationDone(std::uint64_t nodes, double seconds) override;
   void noLegalMove() override;
   void resign() override;
 };
 
-// The search's lines as a UCI interface reads them: "info" lines whose pv
-// replays legally from the position searched.
-class UciReport final : public SearchReport {
+// The search's lines as xboard reads them: thinking lines
+// "depth score centiseconds nodes pv" in the engine's own move text.
+class XboardReport final : public CommonReport {
  public:
   void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
                    double seconds, std::uint64_t nodes) override;
   void iterationDone(std::uint64_t nodes, double seconds) override;
-  void noLegalMove() override;
-  void resign() override;
+};
+
+// The search's lines as a UCI interface reads them: "info" lines whose pv
+// replays legally from the position searched.
+class UciReport final : public CommonReport {
+ public:
+  void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
+                   double seconds, std::uint64_t nodes) override;
+  void iterationDone(std::uint64_t nodes, double seconds) override;
 
  private:
   MoveGenerator generator_;
