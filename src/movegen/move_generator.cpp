@@ -395,10 +395,10 @@ std::uint64_t unsafeMen(const MoveGenerator& generator, const Board& board) {
 LegalMoves::LegalMoves(const MoveGenerator& generator, const Board& board)
     : generator_(generator), board_(board), unsafe_(unsafeMen(generator, board)) {}
 
-bool MoveGenerator::isGeneratedLegalMove(Board& board, Move m) const {
+bool MoveGenerator::isGeneratedLegalMove(const Board& board, Move m) const {
   MoveList list;
   generateMoves(board, list);
-  return std::find(list.begin(), list.end(), m) != list.end() && isLegalMove(board, m);
+  return std::find(list.begin(), list.end(), m) != list.end() && isLegal(board, m);
 }
 
 }  // namespace tolvarine

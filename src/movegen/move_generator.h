@@ -36,7 +36,7 @@ class MoveGenerator {
   bool isLegal(const Board& board, Move m) const;
   // Whether `m` is one of the position's generated moves and leaves the mover
   // out of check: the test for a move from outside the generator.
-  bool isGeneratedLegalMove(Board& board, Move m) const;
+  bool isGeneratedLegalMove(const Board& board, Move m) const;
 
  private:
   template <bool White>
