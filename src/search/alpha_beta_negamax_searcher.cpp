@@ -17,6 +17,16 @@ inline std::int32_t AlphaBetaNegamaxSearcher::staticEvaluation(const Board& boar
   return board.whiteToMove() ? score : -score;
 }
 
+// A reply that stands pat returns the static score after `m`, which is `v`
+// from the mover's side; it stands pat when that score fails low here.
+inline bool AlphaBetaNegamaxSearcher::standingScoreAfter(const Board& board, Move m,
+                                                         std::int32_t& v) const {
+  std::int32_t after;
+  if (!evaluator->evaluateAfter(board, m, after)) return false;
+  v = board.whiteToMove() ? after : -after;
+  return true;
+}
+
 inline void AlphaBetaNegamaxSearcher::copyPvUp(Move m) {
   auto& row = (*pv)[ply];
   const auto& below = (*pv)[ply + 1];
@@ -100,20 +110,27 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
       moveGenerator->generateNonCaptures(board, moves);
     }
     for (const Move m : moves) {
-      ++ply;
-      board.doMove(m);
       alpha = std::max(alpha, result);
-      const std::int32_t v = -alphaBeta(board, depth - 1, -beta, -alpha);
-      --ply;
-      if (abandoned_) {
+      std::int32_t v;
+      // A leaf whose quiescence search would stand pat at once is answered
+      // without making the move, the leaf and its quiescence node counted as
+      // if searched; not when the leaf's node is the one that reads the clock.
+      if (depth == 1 && useQuiescence && nodes + 1 < nextClockCheck_ &&
+          standingScoreAfter(board, m, v) && v <= alpha) {
+        nodes += 2;
+        pvLength[ply + 1] = ply + 1;
+      } else {
+        ++ply;
+        board.doMove(m);
+        v = -alphaBeta(board, depth - 1, -beta, -alpha);
+        --ply;
         board.undoMove(m);
-        return 0;
+        if (abandoned_) return 0;
       }
       if (v > result) {
         copyPvUp(m);
         result = v;
       }
-      board.undoMove(m);
       if (result >= beta) return result;
     }
   }
@@ -137,16 +154,24 @@ std::int32_t AlphaBetaNegamaxSearcher::quiescenceFor(Board& board, int depth, st
   CaptureStages<White> captures(board);
   for (typename CaptureStages<White>::Batch batch; captures.next(batch);) {
     for (const Move m : batch) {
-      ++ply;
-      board.doMove(m);
       alpha = std::max(alpha, result);
-      const std::int32_t v = -quiescenceFor<!White>(board, depth - 1, -beta, -alpha);
-      --ply;
+      std::int32_t v;
+      // Most replies stand pat at once, and at the depth limit every reply
+      // returns its static score: those are answered without the capture.
+      if (standingScoreAfter(board, m, v) && (depth - 1 <= -6 || v <= alpha)) {
+        ++nodes;
+        pvLength[ply + 1] = ply + 1;
+      } else {
+        ++ply;
+        board.doMove(m);
+        v = -quiescenceFor<!White>(board, depth - 1, -beta, -alpha);
+        --ply;
+        board.undoMove(m);
+      }
       if (v > result) {
         copyPvUp(m);
         result = v;
       }
-      board.undoMove(m);
       if (result >= beta) return result;
     }
   }

@@ -32,6 +32,9 @@ class AlphaBetaNegamaxSearcher final : public Searcher {
 
  private:
   std::int32_t staticEvaluation(const Board& board) const;
+  // The score the reply to `m` returns if it stands pat, from the mover's
+  // side; false when it cannot be told without making `m`.
+  bool standingScoreAfter(const Board& board, Move m, std::int32_t& v) const;
   void copyPvUp(Move m);
   // quiescence with White (or Black) to move, the colour known to the compiler.
   template <bool White>

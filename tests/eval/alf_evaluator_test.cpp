@@ -78,7 +78,8 @@ TEST(AlfEvaluator, SideToMoveDoesNotMatter) {
 }
 
 // The score the board keeps up to date through make and unmake must equal a
-// fresh scan, whatever was played: captures, promotions, en passant, castling.
+// fresh scan, whatever was played: captures, promotions, en passant, castling;
+// and the score told before a move must be the one made.
 TEST(AlfEvaluator, IncrementalScoreMatchesScanUnderRandomPlay) {
   const AlfEvaluator evaluator;
   const MoveGenerator generator;
@@ -88,7 +89,7 @@ TEST(AlfEvaluator, IncrementalScoreMatchesScanUnderRandomPlay) {
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
   };
   std::mt19937 random(20240611u);
-  int checked = 0;
+  int checked = 0, told_count = 0;
   for (const char* fen : starts) {
     for (int game = 0; game < 6; ++game) {
       Board board(fen);
@@ -99,9 +100,21 @@ TEST(AlfEvaluator, IncrementalScoreMatchesScanUnderRandomPlay) {
         generator.generateMoves(board, moves);
         std::vector<Move> legal;
         for (const Move m : moves) {
+          // Told without the move for all but king moves, king captures,
+          // en passant and promotions.
+          std::int32_t told = 0;
+          const bool tells = evaluator.evaluateAfter(board, m, told);
+          const int mover = getMovingPiece(m), victim = getCapturedPiece(m);
+          EXPECT_EQ(tells, !isEnPassant(m) && !isPromotion(m) && mover != kWhiteKing &&
+                               mover != kBlackKing && victim != kWhiteKing && victim != kBlackKing)
+              << fen << " " << uciMoveText(m);
           board.doMove(m);
           ASSERT_EQ(evaluator.evaluate(board), evaluator.evaluateByScan(board))
               << fen << " after " << uciMoveText(m);
+          if (tells) {
+            ASSERT_EQ(told, evaluator.evaluate(board)) << fen << " after " << uciMoveText(m);
+            ++told_count;
+          }
           ++checked;
           if (generator.isLegalAfterMove(board)) legal.push_back(m);
           board.undoMove(m);
@@ -121,6 +134,7 @@ TEST(AlfEvaluator, IncrementalScoreMatchesScanUnderRandomPlay) {
     }
   }
   EXPECT_GT(checked, 10000);
+  EXPECT_GT(told_count, checked / 2);
 }
 
 }  // namespace
