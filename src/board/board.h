@@ -95,8 +95,8 @@ class Board {
 
   // Material and table values of all men but the kings, White's view.
   std::int32_t materialSum() const { return material_; }
-  // The sum once `m` is made, for a move that is neither en passant nor a
-  // promotion and that moves no king.
+  // The sum once `m` is made, for a move that is neither castling, en passant
+  // nor a promotion (a king's own value is not in the sum).
   std::int32_t materialSumAfter(Move m) const {
     const int mover = getMovingPiece(m), from = fromSquare(m), to = toSquare(m);
     const auto& value = piece_square_value;
