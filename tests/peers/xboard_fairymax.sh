@@ -12,7 +12,10 @@ work=$(mktemp -d)
 cd "$work" || exit 1
 
 start=$(date +%s)
+# A settings file of its own: the user's ~/.xboardrc neither steers the game
+# nor keeps this run's options.
 timeout 900 xvfb-run -a /usr/games/xboard \
+  -settingsFile "$work/xboard.ini" -saveSettingsOnExit false \
   -fcp "$engine -book" -fd "$(dirname "$engine")" \
   -scp "$here/fairymax.sh" -sd "$work" \
   -mg 1 -tc 1 -inc 1 -adjudicateDrawMoves 40 \
