@@ -115,20 +115,15 @@ template <bool White, typename List>
     const int toA = White ? s - 7 : s + 9;
     const int toH = White ? s - 9 : s + 7;
     const bool promoting = White ? s <= 15 : s >= 48;
-    if (!onFileA(s) && (enemy & bit(toA))) {
-      const Move m = captureMove(board, s, toA, piece) | rightsLostByCaptureOn<White>(board, toA);
+    auto pushCaptureOn = [&](int to) {
+      const Move m = captureMove(board, s, to, piece) | rightsLostByCaptureOn<White>(board, to);
       if (promoting)
         pushPromotions<White>(list, m);
       else
         list.push(m);
-    }
-    if (!onFileH(s) && (enemy & bit(toH))) {
-      const Move m = captureMove(board, s, toH, piece) | rightsLostByCaptureOn<White>(board, toH);
-      if (promoting)
-        pushPromotions<White>(list, m);
-      else
-        list.push(m);
-    }
+    };
+    if (!onFileA(s) && (enemy & bit(toA))) pushCaptureOn(toA);
+    if (!onFileH(s) && (enemy & bit(toH))) pushCaptureOn(toH);
     // The fifth rank (White) or fourth (Black), with the same loose
     // bounds the coordinate reader uses; the origin test below is exact.
     const bool inRange = White ? (s >= 17 && s <= 31) : (s >= 25 && s <= 39);
