@@ -46,4 +46,28 @@ constexpr Move rightsLostByCaptureOn(const Board& board, int to) {
   return 0;
 }
 
+// The castling bits the coordinate reader gives any move text, a move of the
+// position or not: each held right whose rook corner the move leaves, or
+// captures on, whoever moves or stands there, and both of a side's held
+// rights when its king moves. For a generated move these are exactly the bits
+// above, so only the codes of rejected moves show the difference.
+constexpr Move rightsTouchedBy(const Board& board, int piece, int from, int to, bool capture) {
+  struct Corner {
+    int square;
+    std::uint32_t right;
+    Move bit;
+  };
+  constexpr Corner kCorners[] = {{kSquareH1, kWhiteKingside, kClearsWhiteKingsideBit},
+                                 {kSquareA1, kWhiteQueenside, kClearsWhiteQueensideBit},
+                                 {kSquareH8, kBlackKingside, kClearsBlackKingsideBit},
+                                 {kSquareA8, kBlackQueenside, kClearsBlackQueensideBit}};
+  Move touched = 0;
+  for (const Corner& c : kCorners) {
+    if (!(board.flags & c.right)) continue;
+    const bool ownKing = piece == (c.square >= kSquareH1 ? kWhiteKing : kBlackKing);
+    if (ownKing || from == c.square || (capture && to == c.square)) touched |= c.bit;
+  }
+  return touched;
+}
+
 }  // namespace tolvarine

@@ -49,14 +49,7 @@ Move CANMoveParser::parse(std::string_view text, const Board& board) {
     setCapture(m);
     setCapturedPiece(m, board.pieceAt(to));
   }
-  // The man's colour, as the generator that listed the move would see it.
-  if (piece != kEmpty && piece <= kWhiteKing) {
-    m |= rightsLostByMover<true>(board, piece, from);
-    if (capture) m |= rightsLostByCaptureOn<true>(board, to);
-  } else if (piece != kEmpty) {
-    m |= rightsLostByMover<false>(board, piece, from);
-    if (capture) m |= rightsLostByCaptureOn<false>(board, to);
-  }
+  m |= rightsTouchedBy(board, piece, from, to, capture);
 
   if (board.lastDoublePushFrom() != 0 && board.isEmptySquare(to)) {
     // Squares 17..31 and 25..39 hold the pawns that may capture en passant
