@@ -58,7 +58,18 @@ void OpeningBook::recordMove(Move move) {
   if (!history.empty()) history += ' ';
   history += text;
   bookBoard->doMove(move);
+  moves_.push_back(move);
   ++pliesRecorded;
+}
+
+void OpeningBook::takeBackLastMove() {
+  if (moves_.empty()) return;
+  bookBoard->undoMove(moves_.back());
+  moves_.pop_back();
+  const std::size_t space = history.rfind(' ');
+  history.erase(space == std::string::npos ? 0 : space);
+  nextMove.clear();
+  --pliesRecorded;
 }
 
 void OpeningBook::reset() {
@@ -67,6 +78,7 @@ void OpeningBook::reset() {
   bookBoard = std::make_unique<Board>(kInitialPosition);
   history.clear();
   nextMove.clear();
+  moves_.clear();
   pliesRecorded = 0;
 }
 

@@ -26,6 +26,9 @@ class OpeningBook {
   bool findBookMove();
   Move bookMove();
   void recordMove(Move move);
+  // The last move recorded (none when the record is empty), and its removal.
+  Move lastMove() const { return moves_.empty() ? kNoMove : moves_.back(); }
+  void takeBackLastMove();
   void reset();
 
   // The book's own board: the initial position after the recorded moves.
@@ -40,6 +43,7 @@ class OpeningBook {
   std::vector<int> matches;
   std::unique_ptr<SANMoveParser> sanParser;
   std::unique_ptr<Board> bookBoard;
+  std::vector<Move> moves_;  // the record's moves, for a takeback
   BookReport* report_;
 };
 

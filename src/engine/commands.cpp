@@ -1,8 +1,12 @@
 #include "engine/commands.h"
 
+#include <algorithm>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <string>
 
+#include "engine/command_input.h"
 #include "engine/engine.h"
 
 namespace tolvarine {
@@ -41,14 +45,73 @@ namespace {
 
 void say(const std::string& line) { std::cout << line + "\n"; }
 
+// The command word of an input line, as the command loop reads it.
+std::string_view keywordOf(std::string_view line) {
+  return TokenReader(line.substr(0, line.find('\0'))).next();
+}
+
+// Hears the interface while the engine searches: "stop" (UCI) or "?"
+// (xboard) wants the move now, and "isready" is answered at once; every
+// other line waits for the move. Nothing ends an infinite search but a stop,
+// "quit" or the end of input.
+class SearchWatch {
+ public:
+  SearchWatch(Engine& engine, CommandInput* input, bool infinite)
+      : engine_(engine), input_(input), infinite_(infinite) {
+    if (input_) engine_.listenDuringSearch([this] { return stopRequested(); });
+  }
+  ~SearchWatch() {
+    if (input_) engine_.listenDuringSearch({});
+  }
+  SearchWatch(const SearchWatch&) = delete;
+  SearchWatch& operator=(const SearchWatch&) = delete;
+
+  bool stopRequested() {
+    if (stopped_) return true;
+    const bool uci = engine_.protocol().mode == ProtocolMode::Uci;
+    input_->look([&](std::string_view line) {
+      const std::string_view keyword = keywordOf(line);
+      if (uci && keyword == "isready") {
+        say("readyok");
+        return CommandInput::Verdict::Take;
+      }
+      if (keyword == (uci ? "stop" : "?")) {
+        stopped_ = true;
+        return CommandInput::Verdict::TakeAndStop;
+      }
+      if (infinite_ && keyword == "quit") {
+        stopped_ = true;
+        return CommandInput::Verdict::KeepAndStop;
+      }
+      return CommandInput::Verdict::Keep;
+    });
+    if (infinite_ && !stopped_ && input_->ended()) stopped_ = true;
+    return stopped_;
+  }
+
+  // An infinite search that ended by itself keeps its move until told.
+  void waitForStop() {
+    if (!input_ || !infinite_) return;
+    while (!stopRequested()) input_->waitForNews();
+  }
+
+ private:
+  Engine& engine_;
+  CommandInput* input_;
+  bool infinite_;
+  bool stopped_ = false;
+};
+
 // xboard: the engine's turn, after a move received or on "go" / "analyze".
-void takeEngineTurn(Engine& engine) {
+void takeEngineTurn(Engine& engine, CommandInput* input) {
+  engine.timeControl.engineWhite = engine.board().whiteToMove();
   if (const auto share = engine.timeControl.clockShare()) {
     say("tl " + std::to_string(share->remaining) + " ml " + std::to_string(share->movesLeft) +
         " ic " + std::to_string(share->increment));
   }
   const std::int32_t seconds = engine.timeControl.secondsForMove();
   say("Searching during " + std::to_string(seconds) + " seconds.");
+  const SearchWatch watch(engine, input, false);
   const auto text = engine.playEngineMove(static_cast<float>(seconds),
                                           engine.timeControl.hardLimitSeconds(seconds));
   say(text ? "move " + *text : engine.resultLine());
@@ -65,10 +128,11 @@ void announceFeatures() {
                "feature myname=\"Tolvarine 0.26 KX\"\n"
                "feature colors=0\n"
                "feature reuse=0\n"
+               "feature ping=1\n"
                "feature done=1\n";
 }
 
-void userMove(Engine& engine, TokenReader& tokens) {
+void userMove(Engine& engine, TokenReader& tokens, CommandInput* input) {
   const std::string_view text = tokens.next();
   if (text.empty()) return;
   say("user has moved:" + std::string(text));
@@ -76,7 +140,12 @@ void userMove(Engine& engine, TokenReader& tokens) {
     say("Illegal move: " + std::string(text));
     return;
   }
-  if (!engine.protocol().force) takeEngineTurn(engine);
+  if (engine.protocol().force) {
+    // No "time" comes for a move played in force mode, whichever side made it.
+    engine.timeControl.noteUncountedMove(!engine.board().whiteToMove(), 1);
+  } else {
+    takeEngineTurn(engine, input);
+  }
 }
 
 void level(Engine& engine, TokenReader& tokens) {
@@ -87,7 +156,8 @@ void level(Engine& engine, TokenReader& tokens) {
   engine.timeControl.setLevel(readInteger(moves), readBaseSeconds(base), readInteger(increment));
 }
 
-bool xboardCommand(Engine& engine, std::string_view keyword, TokenReader& tokens) {
+bool xboardCommand(Engine& engine, std::string_view keyword, TokenReader& tokens,
+                   CommandInput* input) {
   if (keyword == "xboard") {
     engine.protocol().enterXboardMode();
   } else if (keyword == "uci") {
@@ -103,16 +173,16 @@ bool xboardCommand(Engine& engine, std::string_view keyword, TokenReader& tokens
   } else if (keyword == "protover") {
     announceFeatures();
   } else if (keyword == "usermove") {
-    userMove(engine, tokens);
+    userMove(engine, tokens, input);
   } else if (keyword == "setboard") {
     const std::string_view fen = tokens.remainder();
     if (!fen.empty() && !engine.setPosition(fen)) say("tellusererror Illegal position");
   } else if (keyword == "analyze") {
     bookEnabled = false;
-    takeEngineTurn(engine);
+    takeEngineTurn(engine, input);
   } else if (keyword == "go") {
     engine.protocol().force = false;
-    takeEngineTurn(engine);
+    takeEngineTurn(engine, input);
   } else if (keyword == "post") {
     engine.setPost(true);
   } else if (keyword == "nopost") {
@@ -129,7 +199,18 @@ bool xboardCommand(Engine& engine, std::string_view keyword, TokenReader& tokens
     if (!seconds.empty()) engine.timeControl.setFixedTime(readInteger(seconds));
   } else if (keyword == "time") {
     const std::string_view centiseconds = tokens.next();
-    if (!centiseconds.empty()) engine.timeControl.updateClock(readInteger(centiseconds));
+    if (!centiseconds.empty()) {
+      engine.timeControl.countUncountedMoves(engine.board().whiteToMove());
+      engine.timeControl.updateClock(readInteger(centiseconds));
+    }
+  } else if (keyword == "undo") {
+    engine.takeBack(1);
+  } else if (keyword == "remove") {
+    engine.takeBack(2);
+  } else if (keyword == "ping") {
+    // Commands run in order, so the answer follows all that came before.
+    const std::string_view id = tokens.next();
+    if (!id.empty()) say("pong " + std::string(id));
   }
   return true;
 }
@@ -172,7 +253,51 @@ void position(Engine& engine, TokenReader& tokens) {
   for (std::string_view t = tokens.next(); !t.empty(); t = tokens.next()) engine.playUserMove(t);
 }
 
-bool uciCommand(Engine& engine, std::string_view keyword, TokenReader& tokens) {
+// UCI "go": the figures it carries hold for this move only. Without any, the
+// budget is the fixed 10 seconds; movetime is the budget and the hard limit
+// as given; a clock is shared out as the xboard clock is, within those 10
+// seconds; depth ends the deepening; infinite lifts every time limit.
+void uciGo(Engine& engine, TokenReader& tokens, CommandInput* input) {
+  constexpr double kFixedSeconds = 10.0;
+  const bool white = engine.board().whiteToMove();
+  std::optional<std::int32_t> clock, moveTime;
+  std::int32_t increment = 0, movesToGo = 0, depth = 0;
+  bool infinite = false;
+  for (std::string_view t = tokens.next(); !t.empty(); t = tokens.next()) {
+    if (t == "infinite") {
+      infinite = true;
+      continue;
+    }
+    const bool known = t == "wtime" || t == "btime" || t == "winc" || t == "binc" ||
+                       t == "movestogo" || t == "movetime" || t == "depth";
+    if (!known) continue;
+    const std::string_view value = tokens.next();
+    if (value.empty()) break;
+    const std::int32_t n = readInteger(value);
+    if (t == (white ? "wtime" : "btime")) clock = n;
+    if (t == (white ? "winc" : "binc")) increment = n;
+    if (t == "movestogo") movesToGo = n;
+    if (t == "movetime") moveTime = n;
+    if (t == "depth") depth = std::max(n, std::int32_t{1});
+  }
+
+  MoveTime time{static_cast<float>(kFixedSeconds), kFixedSeconds};
+  if (moveTime) {
+    time = {static_cast<float>(*moveTime / 1000.0), *moveTime / 1000.0};
+  } else if (clock) {
+    time = uciClockTime(*clock, increment, movesToGo, kFixedSeconds);
+  }
+  if (infinite) {
+    time = {std::numeric_limits<float>::infinity(), std::numeric_limits<double>::infinity()};
+  }
+  SearchWatch watch(engine, input, infinite);
+  const auto text = engine.playEngineMove(time.budget, time.hardLimit, depth);
+  watch.waitForStop();
+  say("bestmove " + (text ? *text : std::string("0000")));
+}
+
+bool uciCommand(Engine& engine, std::string_view keyword, TokenReader& tokens,
+                CommandInput* input) {
   if (keyword == "xboard") {
     engine.protocol().enterXboardMode();
   } else if (keyword == "benchmark") {
@@ -188,10 +313,7 @@ bool uciCommand(Engine& engine, std::string_view keyword, TokenReader& tokens) {
   } else if (keyword == "position") {
     position(engine, tokens);
   } else if (keyword == "go") {
-    // The budget is fixed; the clock figures a UCI "go" carries are not read.
-    // The 10 seconds promised hold on the wall clock too.
-    const auto text = engine.playEngineMove(10.0f, 10.0);
-    say("bestmove " + (text ? *text : std::string("0000")));
+    uciGo(engine, tokens, input);
   } else if (keyword == "quit") {
     return false;
   }
@@ -200,14 +322,16 @@ bool uciCommand(Engine& engine, std::string_view keyword, TokenReader& tokens) {
 
 }  // namespace
 
-bool runCommand(Engine& engine, std::string_view line) {
+bool runCommand(Engine& engine, std::string_view line, CommandInput* input) {
   // A NUL byte ends the line's text.
   line = line.substr(0, line.find('\0'));
   TokenReader tokens(line);
   const std::string_view keyword = tokens.next();
   if (keyword.empty()) return true;
-  if (engine.protocol().mode == ProtocolMode::Uci) return uciCommand(engine, keyword, tokens);
-  return xboardCommand(engine, keyword, tokens);
+  if (engine.protocol().mode == ProtocolMode::Uci) {
+    return uciCommand(engine, keyword, tokens, input);
+  }
+  return xboardCommand(engine, keyword, tokens, input);
 }
 
 }  // namespace tolvarine

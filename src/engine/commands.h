@@ -4,6 +4,7 @@
 
 namespace tolvarine {
 
+class CommandInput;
 class Engine;
 
 // Splits a command line into tokens separated by runs of spaces; a tab, a
@@ -24,7 +25,8 @@ class TokenReader {
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 // Runs one input line through the command table of the protocol in force.
-// False when the line asks the process to end ("quit").
-bool runCommand(Engine& engine, std::string_view line);
+// False when the line asks the process to end ("quit"). A search listens to
+// `input` for what may interrupt it; without one, nothing does.
+bool runCommand(Engine& engine, std::string_view line, CommandInput* input = nullptr);
 
 }  // namespace tolvarine

@@ -39,21 +39,26 @@ bool Engine::isLegalMove(Move move) {
   return searcher_->moveGenerator->isGeneratedLegalMove(*board_, move);
 }
 
-std::optional<std::string> Engine::playEngineMove(float seconds, double hardLimit) {
+void Engine::play(Move move) {
+  board_->doMove(move);
+  moves_.push_back(move);
+}
+
+std::optional<std::string> Engine::playEngineMove(float seconds, double hardLimit, int maxDepth) {
   const bool useBook = bookEnabled && bookInStep();
   Move move = kNoMove;
   if (useBook && book_->findBookMove()) {
     const Move candidate = book_->bookMove();
     if (candidate != kNoMove && isLegalMove(candidate)) move = candidate;
   }
-  if (move == kNoMove) move = searcher_->findBestMove(*board_, seconds, hardLimit);
+  if (move == kNoMove) move = searcher_->findBestMove(*board_, seconds, hardLimit, maxDepth);
   if (move == kNoMove) return std::nullopt;
 
   // Both protocols want the move in coordinate form; e2-e4 or O-O is read
   // by xboard only, not by stricter interfaces.
   std::string text = uciMoveText(move);
   if (useBook) book_->recordMove(move);
-  board_->doMove(move);
+  play(move);
   return text;
 }
 
@@ -69,7 +74,7 @@ bool Engine::playUserMove(std::string_view text) {
     return false;
   }
   if (bookEnabled && bookInStep()) book_->recordMove(move);
-  board_->doMove(move);
+  play(move);
   return true;
 }
 
@@ -77,7 +82,26 @@ bool Engine::setPosition(std::string_view fen) {
   auto fresh = std::make_unique<Board>(fen);
   if (!fresh->isPlayable()) return false;
   board_ = std::move(fresh);
+  moves_.clear();
+  timeControl.startGame();
   return true;
+}
+
+void Engine::takeBack(int plies) {
+  for (; plies > 0 && !moves_.empty(); --plies) {
+    const Move move = moves_.back();
+    moves_.pop_back();
+    // The book was told this move if its record ends with it where the game
+    // stands; a move it was not told leaves its record as it is.
+    const bool bookTold = bookInStep() && book_->lastMove() == move;
+    board_->undoMove(move);
+    if (bookTold) book_->takeBackLastMove();
+    timeControl.noteUncountedMove(board_->whiteToMove(), -1);
+  }
+}
+
+void Engine::listenDuringSearch(std::function<bool()> stopRequested) {
+  searcher_->stopRequested = std::move(stopRequested);
 }
 
 void Engine::resetBook() { book_->reset(); }

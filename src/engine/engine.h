@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/board.h"
 #include "engine/protocol.h"
@@ -30,15 +32,24 @@ class Engine {
   // coordinate form (e2e4, e7e8q, castling as the king's move e1g1) for both
   // protocols. Empty when the side to move has no legal move; nothing is
   // played and the book is not told then.
-  // A search stops at `hardLimit` seconds of wall time (see findBestMove).
+  // A search stops at `hardLimit` seconds of wall time, or at `maxDepth`
+  // when above 0 (see findBestMove).
   std::optional<std::string> playEngineMove(
-      float seconds, double hardLimit = std::numeric_limits<double>::infinity());
+      float seconds, double hardLimit = std::numeric_limits<double>::infinity(), int maxDepth = 0);
   // Plays a move received from the interface when its code is one of the
   // generated moves; otherwise prints the rejection report and returns false.
   bool playUserMove(std::string_view text);
   // Replaces the game board. A position the move generator cannot be given
   // (a pawn on rank 1 or 8) is refused: false, and the board stays.
   bool setPosition(std::string_view fen);
+  // Takes back the last `plies` moves played since the position was set, or
+  // as many as there are. The book takes back those it was told.
+  void takeBack(int plies);
+  // Moves played since the position was set, oldest first.
+  const std::vector<Move>& moves() const { return moves_; }
+  // Asked during a search whether the interface wants the move now; an empty
+  // function makes searches uninterruptible again.
+  void listenDuringSearch(std::function<bool()> stopRequested);
   void resetBook();
   bool isInitialPosition() const;
   void setPost(bool on);
@@ -65,7 +76,11 @@ class Engine {
   // Built in declaration order: clock defaults, board, parser, protocol (which
   // prints "feature done=0"), the reports that write in its form, book,
   // searcher.
+  // Plays `move` on the game board and notes it for a takeback.
+  void play(Move move);
+
   std::unique_ptr<Board> board_;
+  std::vector<Move> moves_;
   CANMoveParser moveParser_;
   std::unique_ptr<Protocol> protocol_;
   std::unique_ptr<ProtocolReport> searchReport_;

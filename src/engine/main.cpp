@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/command_input.h"
 #include "engine/commands.h"
 #include "engine/engine.h"
 
@@ -27,9 +28,10 @@ int main(int argc, char** argv) {
                "Start it with -book to play from its internal opening book\n";
   std::cout << std::unitbuf;
 
+  tolvarine::CommandInput input(std::cin);
   std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!tolvarine::runCommand(*engine, line)) break;
+  while (input.next(line)) {
+    if (!tolvarine::runCommand(*engine, line, &input)) break;
   }
   return 0;
 }

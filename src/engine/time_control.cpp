@@ -59,14 +59,34 @@ void TimeControl::setLevel(std::int32_t moves, std::int32_t base, std::int32_t i
 // (/60, 5/3 of the clock), and after the last move a new control begins.
 void TimeControl::updateClock(std::int32_t centiseconds) {
   reportedCentiseconds = centiseconds;
+  const bool manyLeft = std::int64_t{movesLeft} - 1 >= 10;
+  countMove();
+  remaining = manyLeft ? centiseconds / 40 : centiseconds / 60;
+}
+
+void TimeControl::countMove() {
   const std::int64_t m = std::int64_t{movesLeft} - 1;
-  if (m >= 10) {
-    remaining = centiseconds / 40;
-    movesLeft = static_cast<std::int32_t>(m);
-  } else {
-    remaining = centiseconds / 60;
-    movesLeft = m > 0 ? static_cast<std::int32_t>(m) : movesPerControl;
+  movesLeft = m > 0 ? static_cast<std::int32_t>(m) : movesPerControl;
+}
+
+void TimeControl::countUncountedMoves(bool whiteToMove) {
+  std::int32_t& own = uncountedMoves[engineWhite.value_or(whiteToMove) ? 1 : 0];
+  for (; own > 0; --own) countMove();
+  // A takeback of counted moves gives them back, up to a fresh control.
+  for (; own < 0; ++own) {
+    if (movesLeft <= movesPerControl) ++movesLeft;
   }
+  uncountedMoves[0] = uncountedMoves[1] = 0;
+}
+
+void TimeControl::noteUncountedMove(bool white, std::int32_t change) {
+  std::int32_t& count = uncountedMoves[white ? 1 : 0];
+  count = saturate(std::int64_t{count} + change);
+}
+
+void TimeControl::startGame() {
+  uncountedMoves[0] = uncountedMoves[1] = 0;
+  engineWhite.reset();
 }
 
 std::optional<ClockShare> TimeControl::clockShare() const {
@@ -86,6 +106,15 @@ double TimeControl::hardLimitSeconds(std::int32_t budget) const {
   const double clock =
       reportedCentiseconds ? *reportedCentiseconds / 100.0 : static_cast<double>(baseSeconds);
   return std::min(static_cast<double>(budget), clock / 3.0);
+}
+
+MoveTime uciClockTime(std::int32_t clockMs, std::int32_t incrementMs, std::int32_t movesToGo,
+                      double cap) {
+  const double clock = clockMs / 1000.0;
+  const std::int32_t movesLeft = movesToGo > 0 ? movesToGo : 39;
+  const double share = (movesLeft >= 10 ? 2.5 : 5.0 / 3.0) * clock / movesLeft;
+  const double budget = std::min(share + incrementMs / 1000.0, cap);
+  return {static_cast<float>(budget), std::min(budget, clock / 3.0)};
 }
 
 }  // namespace tolvarine

@@ -149,19 +149,23 @@ double Searcher::steadySeconds() {
 // Out of line: the search calls it once in thousands of nodes.
 [[gnu::noinline]] bool Searcher::timeIsUp() {
   nextClockCheck_ = nodes + kClockCheckInterval;
-  if (deadline_ && wallClock() >= *deadline_) abandoned_ = true;
+  if (deadline_ && (wallClock() >= *deadline_ || (stopRequested && stopRequested()))) {
+    abandoned_ = true;
+  }
   return abandoned_;
 }
 
-Move Searcher::findBestMove(Board& board, float seconds, double hardLimit) {
+Move Searcher::findBestMove(Board& board, float seconds, double hardLimit, int maxDepth) {
   const std::clock_t start = std::clock();
   const double wallStart = wallClock();
   RootMoveList list = buildRootList(board);
   const double limit = static_cast<double>(seconds * 0.125f);
 
-  for (int depth = 1; depth <= kDepthCap; ++depth) {
+  const int lastDepth = maxDepth > 0 && maxDepth < kDepthCap ? maxDepth : kDepthCap;
+  for (int depth = 1; depth <= lastDepth; ++depth) {
     const double elapsed = cpuSecondsSince(start);
     if (!(elapsed < limit) && depth >= 4) break;
+    if (depth >= 4 && stopRequested && stopRequested()) break;
     // Depths 1 to 3 always complete; later ones may be cut off.
     if (depth == 4) deadline_ = wallStart + hardLimit;
     sortRootMoves(list);

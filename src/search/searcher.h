@@ -33,11 +33,12 @@ class Searcher {
   // Iterative deepening within one eighth of `seconds` of processor time;
   // 0 when the side to move has no legal move. Leaves `board` as it was.
   // From depth 4 on, an iteration still running `hardLimit` seconds of wall
-  // time after the call began is abandoned, and the move is the best one
-  // known: that of a root move the abandoned iteration searched to the end
-  // and found best, else that of the last completed iteration.
+  // time after the call began, or when `stopRequested` says so, is
+  // abandoned, and the move is the best one known: that of a root move the
+  // abandoned iteration searched to the end and found best, else that of the
+  // last completed iteration. A `maxDepth` above 0 ends the deepening there.
   Move findBestMove(Board& board, float seconds,
-                    double hardLimit = std::numeric_limits<double>::infinity());
+                    double hardLimit = std::numeric_limits<double>::infinity(), int maxDepth = 0);
   // One iteration at depth 5; 0 (after printing "resign") when it gives up.
   Move searchFixedDepth(Board& board);
 
@@ -52,6 +53,9 @@ class Searcher {
   // Seconds on the wall clock, which is what the interface's clock counts.
   // Tests put a clock of their own here.
   std::function<double()> wallClock = steadySeconds;
+  // Asked with the wall clock, from depth 4 on, whether the interface wants
+  // the move now; none for a search nobody can interrupt.
+  std::function<bool()> stopRequested;
 
   static double steadySeconds();
 
@@ -60,8 +64,8 @@ class Searcher {
 
   // How often, in nodes, the search looks at the wall clock.
   static constexpr std::uint64_t kClockCheckInterval = 4096;
-  // True once the running iteration has passed the hard limit; the search
-  // asks when `nodes` reaches nextClockCheck_.
+  // True once the running iteration has passed the hard limit or been told
+  // to stop; the search asks when `nodes` reaches nextClockCheck_.
   bool timeIsUp();
 
   std::uint64_t nextClockCheck_ = kClockCheckInterval;

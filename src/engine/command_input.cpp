@@ -1,0 +1,78 @@
+#include "engine/command_input.h"
+
+namespace tolvarine {
+
+CommandInput::CommandInput(std::istream& in)
+    : state_(std::make_shared<State>()), reader_(read, std::ref(in), state_) {}
+
+CommandInput::~CommandInput() {
+  // A read cannot be interrupted: an interface that keeps the pipe open after
+  // "quit" leaves the reader waiting, and the process ends it.
+  if (ended()) {
+    reader_.join();
+  } else {
+    reader_.detach();
+  }
+}
+
+void CommandInput::read(std::istream& in, const std::shared_ptr<State>& state) {
+  std::string line;
+  bool more = true;
+  while (more) {
+    more = static_cast<bool>(std::getline(in, line));
+    {
+      const std::lock_guard lock(state->mutex);
+      if (more) {
+        state->lines.push_back(std::move(line));
+      } else {
+        state->ended = true;
+      }
+      state->news = true;
+    }
+    state->arrived.notify_all();
+  }
+}
+
+bool CommandInput::next(std::string& line) {
+  std::unique_lock lock(state_->mutex);
+  state_->arrived.wait(lock, [this] { return !state_->lines.empty() || state_->ended; });
+  if (state_->lines.empty()) return false;
+  line = std::move(state_->lines.front());
+  state_->lines.pop_front();
+  if (state_->seen > 0) --state_->seen;
+  return true;
+}
+
+void CommandInput::look(const std::function<Verdict(std::string_view)>& examine) {
+  if (!state_->news) return;
+  const std::lock_guard lock(state_->mutex);
+  state_->news = false;
+  auto& lines = state_->lines;
+  for (std::size_t i = state_->seen; i < lines.size();) {
+    const Verdict verdict = examine(lines[i]);
+    const bool stop = verdict == Verdict::KeepAndStop || verdict == Verdict::TakeAndStop;
+    if (verdict == Verdict::Take || verdict == Verdict::TakeAndStop) {
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+    state_->seen = i;
+    if (stop) {
+      // What follows a stop is for after the move: look at it again then.
+      state_->news = i < lines.size();
+      return;
+    }
+  }
+}
+
+void CommandInput::waitForNews() {
+  std::unique_lock lock(state_->mutex);
+  state_->arrived.wait(lock, [this] { return state_->news || state_->ended; });
+}
+
+bool CommandInput::ended() const {
+  const std::lock_guard lock(state_->mutex);
+  return state_->ended;
+}
+
+}  // namespace tolvarine
