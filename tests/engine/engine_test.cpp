@@ -8,19 +8,20 @@
 #include <optional>
 #include <string>
 
+#include "../board/test_support.h"
 #include "book/opening_book.h"
 #include "movegen/move_generator.h"
 
 namespace tolvarine {
 namespace {
 
-class EngineTest : public testing::Test {
+class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bookEnabled = false;
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     engine = std::make_unique<Engine>();
-    constructionOutput = testing::internal::GetCapturedStdout();
+    constructionOutput = ::testing::internal::GetCapturedStdout();
   }
   void TearDown() override { bookEnabled = false; }
 
@@ -28,15 +29,15 @@ class EngineTest : public testing::Test {
 
   // Plays the moves, which must all be accepted, discarding what they print.
   void play(std::initializer_list<const char*> moves) {
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     for (const char* m : moves) EXPECT_TRUE(engine->playUserMove(m)) << m;
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
   }
 
   std::string quietly(const std::function<void()>& f) {
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     f();
-    return testing::internal::GetCapturedStdout();
+    return ::testing::internal::GetCapturedStdout();
   }
 
   std::unique_ptr<Engine> engine;
@@ -62,9 +63,9 @@ TEST_F(EngineTest, InitialPositionIgnoresHowItWasReached) {
 TEST_F(EngineTest, RejectionReportListsCodesInHex) {
   ASSERT_TRUE(engine->setPosition("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
   const Board before = engine->board();
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   EXPECT_FALSE(engine->playUserMove("e1e3"));
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = ::testing::internal::GetCapturedStdout();
   std::string diagram = quietly([&] { before.printBoard(); });
   // King e1 (59) to e3 (43); then the five king moves as generated.
   EXPECT_EQ(out, diagram +
@@ -76,9 +77,9 @@ TEST_F(EngineTest, RejectionReportListsCodesInHex) {
 
 TEST_F(EngineTest, UnreadableMoveIsRejectedWithCodeZero) {
   for (const char* text : {"", "e2", "zz99", "e9e4"}) {
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(engine->playUserMove(text)) << text;
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("usermove:0\npossiblemoves:\n"), std::string::npos) << text;
   }
   EXPECT_TRUE(engine->isInitialPosition());
@@ -159,6 +160,51 @@ TEST_F(EngineTest, ShowMovesListsOnlyLegalMoves) {
   EXPECT_EQ(engine->board().ep_history, before.ep_history);
 }
 
+// A takeback leaves the game exactly where the same game without the moves
+// taken back stands: side to move, castling rights, the en passant state.
+TEST_F(EngineTest, TakebacksRestoreTheGameExactly) {
+  const struct {
+    const char* what;
+    const char* fen;
+    std::vector<const char*> moves;
+  } games[] = {
+      {"castling both ways",
+       "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+       {"e1g1", "e8c8", "f1f8", "d8f8"}},
+      {"en passant", kInitialPosition.data(), {"e2e4", "a7a6", "e4e5", "d7d5", "e5d6", "c7d6"}},
+      {"promotions", "4k3/1P6/8/8/8/8/6p1/4K2R w K - 0 1", {"b7b8q", "g2h1n", "b8e5", "e8f7"}},
+      {"rights lost by a rook capture", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", {"a8a1", "e1e2"}},
+  };
+  for (const auto& g : games) {
+    for (std::size_t kept = 0; kept <= g.moves.size(); ++kept) {
+      ASSERT_TRUE(engine->setPosition(g.fen));
+      for (const char* m : g.moves) play({m});
+      engine->takeBack(static_cast<int>(g.moves.size() - kept));
+
+      Board expected(g.fen);
+      for (std::size_t i = 0; i < kept; ++i)
+        expected.doMove(testing::findMove(expected, g.moves[i]));
+      const Board& board = engine->board();
+      EXPECT_TRUE(board.equals(expected)) << g.what << ", " << kept << " kept";
+      EXPECT_EQ(board.lastDoublePushFrom(), expected.lastDoublePushFrom()) << g.what;
+      EXPECT_EQ(testing::generatedMoves(board), testing::generatedMoves(expected)) << g.what;
+      EXPECT_TRUE(testing::consistent(board)) << g.what;
+      EXPECT_EQ(engine->moves().size(), kept) << g.what;
+    }
+  }
+}
+
+TEST_F(EngineTest, TakebacksStopWhereThePositionWasSet) {
+  play({"e2e4", "e7e5"});
+  ASSERT_TRUE(engine->setPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
+  play({"e2e4"});
+  engine->takeBack(5);
+  EXPECT_TRUE(boardIs("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
+  EXPECT_TRUE(engine->moves().empty());
+  engine->takeBack(1);  // nothing left to take back
+  EXPECT_TRUE(boardIs("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
+}
+
 // The book is consulted and told moves only while its board is the game's.
 class EngineBookTest : public EngineTest {
  protected:
@@ -209,6 +255,33 @@ TEST_F(EngineBookTest, SearchedMovesAreRecordedToo) {
   play({"a2a3", "h7h6"});
   quietly([&] { engine->playEngineMove(0.0f); });
   EXPECT_EQ(engine->book().plies(), 3);
+  EXPECT_TRUE(engine->bookInStep());
+}
+
+// After a takeback the book's record is the game's moves again, so it
+// answers from the earlier position; moves it was never told leave it be.
+TEST_F(EngineBookTest, TakebacksTakeTheBookBackToo) {
+  play({"e2e4", "e7e5", "g1f3"});
+  engine->takeBack(2);
+  EXPECT_EQ(engine->book().plies(), 1);
+  EXPECT_EQ(engine->book().historyText(), "e4");
+  EXPECT_TRUE(engine->bookInStep());
+  std::optional<std::string> text;
+  const std::string out = quietly([&] { text = engine->playEngineMove(0.0f); });
+  EXPECT_EQ(out, "");  // a book move: no search lines
+  EXPECT_EQ(engine->book().plies(), 2);
+
+  // Moves played with the book off were not told; taking them back brings
+  // the game back to where the book stands.
+  bookEnabled = false;
+  play({"a2a3", "h7h6"});
+  bookEnabled = true;
+  EXPECT_FALSE(engine->bookInStep());
+  engine->takeBack(2);
+  EXPECT_TRUE(engine->bookInStep());
+  EXPECT_EQ(engine->book().plies(), 2);
+  engine->takeBack(3);
+  EXPECT_EQ(engine->book().plies(), 0);
   EXPECT_TRUE(engine->bookInStep());
 }
 

@@ -126,5 +126,80 @@ TEST(TimeControl, NegativeMovesLeftNeverOverflow) {
   EXPECT_EQ(tc.secondsForMove(), 100);
 }
 
+// A game loaded in force mode leaves the clock where a game in which the
+// engine had seen a "time" before each of its own moves leaves it.
+TEST(TimeControl, MovesWithoutTimeCountAsIfEachHadOne) {
+  const struct {
+    const char* what;
+    int plies;      // played in force mode from the initial position
+    int takenBack;  // then taken back
+    int movesLeft;  // at the engine's next "time", engine to move
+  } cases[] = {
+      {"16 plies, White to move", 16, 0, 32},   {"15 plies, Black to move", 15, 0, 33},
+      {"into the last ten", 66, 0, 7},          {"past the control", 84, 0, 38},
+      {"takebacks give moves back", 20, 4, 32},
+  };
+  for (const auto& c : cases) {
+    TimeControl loaded;
+    loaded.setLevel(40, 300, 0);
+    for (int ply = 0; ply < c.plies; ++ply) loaded.noteUncountedMove(ply % 2 == 0, 1);
+    for (int ply = c.plies; ply > c.plies - c.takenBack; --ply) {
+      loaded.noteUncountedMove((ply - 1) % 2 == 0, -1);
+    }
+    const int played = c.plies - c.takenBack;
+    const bool whiteToMove = played % 2 == 0;
+    loaded.countUncountedMoves(whiteToMove);
+    loaded.updateClock(12000);
+
+    TimeControl seen;
+    seen.setLevel(40, 300, 0);
+    const int ownMoves = whiteToMove ? played / 2 : (played - 1) / 2;
+    for (int i = 0; i <= ownMoves; ++i) seen.updateClock(12000);
+
+    EXPECT_EQ(loaded.movesLeft, c.movesLeft) << c.what;
+    EXPECT_EQ(loaded.clockShare(), seen.clockShare()) << c.what;
+    EXPECT_EQ(loaded.secondsForMove(), seen.secondsForMove()) << c.what;
+  }
+}
+
+// Once the engine has moved, its side is known: a takeback while the user is
+// on move gives back the engine's counted move, whoever is to move at "time".
+TEST(TimeControl, TakebackInPlayGivesTheEnginesMoveBack) {
+  TimeControl tc;
+  tc.setLevel(40, 300, 0);
+  tc.engineWhite = true;
+  tc.updateClock(30000);  // 1. e4
+  tc.updateClock(30000);  // 2. Nf3, then the user takes back 2. Nf3 and 1... e5
+  tc.noteUncountedMove(true, -1);
+  tc.noteUncountedMove(false, -1);
+  tc.countUncountedMoves(false);  // the user to move when "time" comes
+  tc.updateClock(30000);
+  EXPECT_EQ(tc.movesLeft, 39);
+}
+
+TEST(UciClockTime, SharedOutAsTheXboardClockWithinTenSeconds) {
+  const struct {
+    std::int32_t clock, increment, movesToGo;
+    float budget;
+    double hardLimit;
+  } cases[] = {
+      {10000, 100, 0, 2.5f * 10 / 39 + 0.1f, 2.5 * 10 / 39 + 0.1},
+      {120000, 1000, 0, 2.5f * 120 / 39 + 1, 2.5 * 120 / 39 + 1},
+      {500, 50, 0, 2.5f * 0.5f / 39 + 0.05f, 2.5 * 0.5 / 39 + 0.05},
+      {300000, 0, 0, 10, 10},  // the 10 seconds cap both
+      {60000, 0, 40, 3.75f, 3.75},
+      {10000, 0, 10, 2.5f, 2.5},
+      {10000, 0, 9, 5.0f / 3 * 10 / 9, 5.0 / 3 * 10 / 9},  // fewer than ten to go
+      {2010, 0, 1, 5.0f / 3 * 2.01f, 0.67},                // a third of the clock
+      {6000, 30000, 0, 10, 2},                             // the increment alone is too much
+      {-300, 0, 0, -2.5f * 0.3f / 39, -0.1},               // the flag has fallen
+  };
+  for (const auto& c : cases) {
+    const MoveTime t = uciClockTime(c.clock, c.increment, c.movesToGo, 10.0);
+    EXPECT_NEAR(t.budget, c.budget, 1e-5) << c.clock << " " << c.increment << " " << c.movesToGo;
+    EXPECT_NEAR(t.hardLimit, c.hardLimit, 1e-9) << c.clock << " " << c.increment;
+  }
+}
+
 }  // namespace
 }  // namespace tolvarine

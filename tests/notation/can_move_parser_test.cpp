@@ -69,6 +69,39 @@ TEST(CanMoveParser, DocumentedCodes) {
                                                     (kBlackKnight << 16));
 }
 
+// A text that is no move of the position still gets a castling bit for each
+// held right whose corner it leaves or captures on, whoever moves or stands
+// there, and for the king's side when a king moves: what the rejection report
+// prints.
+TEST(CanMoveParser, RejectedMovesCarryTheRightsOfEveryCornerTheyTouch) {
+  CANMoveParser parser;
+  const struct {
+    std::string_view fen;
+    const char* text;
+    Move code;
+  } cases[] = {
+      // a pawn, a knight and a rook taking their own rooks
+      {kInitialPosition, "h2h1", 0x10904c38},
+      {kInitialPosition, "g1h1", 0x20904e78},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1a1", 0x40d04e3f},
+      // from an empty square onto the opponent's corner, and onto one's own
+      {kInitialPosition, "e3a8", 0x0110aac7},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e3h1", 0x00904af8},
+      // a man of the side not to move leaving its corner
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "h1h5", 0x40800e18},
+      // a rook jumping onto the opponent's rook: both corners' rights
+      {kInitialPosition, "a1a8", 0x4150afc7},
+      // a held right is needed: without Black's rights the capture on a8 has no bit
+      {"r3k2r/p7/8/8/8/8/P7/R3K2R w KQ - 0 1", "a1a8", 0x4050afc7},
+  };
+  for (const auto& c : cases) {
+    const Board board(c.fen);
+    const Move code = parser.parse(c.text, board);
+    EXPECT_EQ(hexMove(code), hexMove(c.code)) << c.text << " in " << c.fen;
+    for (const Move m : testing::generatedMoves(board)) EXPECT_NE(m, code) << c.text;
+  }
+}
+
 TEST(CanMoveParser, EnPassantFromMovesAndFromText) {
   CANMoveParser parser;
   const Move ep = makeMove(27, 20, kWhitePawn) | kCaptureBit | kEnPassantBit | (kBlackPawn << 12);

@@ -1,0 +1,197 @@
+// The engine as an interface sees it through a pipe: what it hears while it
+// searches. Nothing here is timed; each step waits for the reply it needs
+// and checks the order of what came.
+
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class EnginePipe {
+ public:
+  EnginePipe() {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      execl(TOLVARINE_ENGINE, TOLVARINE_ENGINE, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    toEngine_ = fdopen(in[1], "w");
+    fromEngine_ = fdopen(out[0], "r");
+  }
+  ~EnginePipe() {
+    closeInput();
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::fclose(fromEngine_);
+  }
+
+  void send(const std::string& line) {
+    std::fputs((line + "\n").c_str(), toEngine_);
+    std::fflush(toEngine_);
+  }
+  void closeInput() {
+    if (toEngine_) std::fclose(toEngine_);
+    toEngine_ = nullptr;
+  }
+  // The next line, without its line end; none at the end of output.
+  std::optional<std::string> line() {
+    std::string text;
+    for (int c; (c = std::fgetc(fromEngine_)) != EOF;) {
+      if (c == '\n') {
+        lines_.push_back(text);
+        return text;
+      }
+      text += static_cast<char>(c);
+    }
+    return std::nullopt;
+  }
+  // Reads up to the first line that starts with `prefix`; every line read
+  // on the way is kept in `lines()`.
+  std::optional<std::string> until(const std::string& prefix) {
+    while (const auto l = line()) {
+      if (l->rfind(prefix, 0) == 0) return l;
+    }
+    return std::nullopt;
+  }
+  int exitStatus() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::vector<std::string>& lines() const { return lines_; }
+  bool saw(const std::string& prefix) const {
+    for (const auto& l : lines_) {
+      if (l.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::FILE* toEngine_ = nullptr;
+  std::FILE* fromEngine_ = nullptr;
+  std::vector<std::string> lines_;
+};
+
+// Started in UCI mode, an infinite search under way and past depth 4, where
+// the search listens.
+void startInfiniteSearch(EnginePipe& engine, const std::string& position) {
+  engine.send("uci");
+  ASSERT_TRUE(engine.until("uciok"));
+  engine.send(position);
+  engine.send("go infinite");
+  ASSERT_TRUE(engine.until("info depth 5 "));
+}
+
+TEST(Listening, UciIsreadyIsAnsweredAndStopEndsAnInfiniteSearch) {
+  EnginePipe engine;
+  startInfiniteSearch(engine, "position startpos moves e2e4");
+  engine.send("isready");
+  ASSERT_TRUE(engine.until("readyok"));
+  EXPECT_FALSE(engine.saw("bestmove"));
+  engine.send("stop");
+  const auto best = engine.until("bestmove ");
+  ASSERT_TRUE(best);
+  EXPECT_EQ(best->size(), 13u) << *best;  // "bestmove " and a move such as e7e5
+
+  // The engine goes on serving: a command sent after the stop is run.
+  engine.send("isready");
+  EXPECT_TRUE(engine.until("readyok"));
+  engine.send("quit");
+  EXPECT_EQ(engine.exitStatus(), 0);
+}
+
+TEST(Listening, AnInfiniteSearchThatEndsByItselfWaitsForStop) {
+  EnginePipe engine;
+  engine.send("uci");
+  ASSERT_TRUE(engine.until("uciok"));
+  engine.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");  // mated: nothing to search
+  engine.send("go infinite");
+  ASSERT_TRUE(engine.until("**tolvarine mated**"));
+  engine.send("isready");
+  ASSERT_TRUE(engine.until("readyok"));
+  EXPECT_FALSE(engine.saw("bestmove"));
+  engine.send("stop");
+  EXPECT_EQ(engine.until("bestmove"), "bestmove 0000");
+}
+
+TEST(Listening, EndOfInputAndQuitEndAnInfiniteSearch) {
+  {
+    EnginePipe engine;
+    startInfiniteSearch(engine, "position startpos");
+    engine.closeInput();
+    EXPECT_TRUE(engine.until("bestmove "));
+    EXPECT_EQ(engine.exitStatus(), 0);
+  }
+  {
+    EnginePipe engine;
+    startInfiniteSearch(engine, "position startpos");
+    engine.send("quit");
+    EXPECT_TRUE(engine.until("bestmove "));
+    EXPECT_EQ(engine.exitStatus(), 0);
+  }
+}
+
+// Move now, and a ping sent during the search answered after the move.
+TEST(Listening, XboardMoveNowAndPingDuringASearch) {
+  EnginePipe engine;
+  engine.send("xboard");
+  engine.send("protover 2");
+  ASSERT_TRUE(engine.until("feature done=1"));
+  EXPECT_TRUE(engine.saw("feature ping=1"));
+  engine.send("st 1000");
+  engine.send("usermove e2e4");
+  ASSERT_TRUE(engine.until("5 "));  // a thinking line of depth 5
+  engine.send("ping 7");
+  engine.send("?");
+  const auto move = engine.until("move ");
+  ASSERT_TRUE(move);
+  EXPECT_EQ(engine.line(), "pong 7");
+  // "?" was taken by that search: the next one runs its course.
+  engine.send("st 0");
+  engine.send("go");
+  EXPECT_TRUE(engine.until("move "));
+  engine.send("quit");
+  EXPECT_EQ(engine.exitStatus(), 0);
+}
+
+// A timed search ends by itself; "stop" after it is an unknown command, and
+// "quit" sent during it waits for the move.
+TEST(Listening, QuitDuringATimedSearchLetsTheMoveFinish) {
+  EnginePipe engine;
+  engine.send("uci");
+  ASSERT_TRUE(engine.until("uciok"));
+  engine.send("position startpos");
+  engine.send("go depth 5");
+  engine.send("quit");
+  const auto best = engine.until("bestmove ");
+  ASSERT_TRUE(best);
+  EXPECT_TRUE(engine.saw("info depth 5 "));
+  EXPECT_FALSE(engine.saw("info depth 6 "));
+  EXPECT_EQ(engine.exitStatus(), 0);
+}
+
+}  // namespace
+
+#endif
