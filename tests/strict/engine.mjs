@@ -19,7 +19,9 @@ export class EngineProcess {
     this.lines = [];
     this.lineNumber = 0; // of the last line taken
     this.lastCommand = '(none)';
+    this.lastSentAt = 0; // Date.now() when it was written
     this.log = []; // the exchange, for STRICT_VERBOSE
+    this.started = Date.now();
     this.stderr = '';
     this.exit = null;
     this.wake = null;
@@ -36,8 +38,9 @@ export class EngineProcess {
     this.child.stdin.on('error', () => {});
     const rl = createInterface({ input: this.child.stdout, crlfDelay: Infinity });
     rl.on('line', (line) => {
-      this.lines.push(line);
-      this.log.push(`< ${line}`);
+      const at = Date.now();
+      this.lines.push({ text: line, at });
+      this.logLine(at, `< ${line}`);
       this.notify();
     });
     this.closed = new Promise((resolve) => {
@@ -66,8 +69,14 @@ export class EngineProcess {
 
   send(command) {
     this.lastCommand = command;
-    this.log.push(`> ${command}`);
+    this.lastSentAt = Date.now();
+    this.logLine(this.lastSentAt, `> ${command}`);
     if (this.exit === null) this.child.stdin.write(`${command}\n`);
+  }
+
+  // With the milliseconds since the start, to see where a move's time went.
+  logLine(at, text) {
+    this.log.push(`${String(at - this.started).padStart(6)} ${text}`);
   }
 
   stderrTail() {
@@ -79,8 +88,8 @@ export class EngineProcess {
     return this.lines.length > 0;
   }
 
-  // The next output line, as { text, number }, if it comes before `deadline`
-  // (from Date.now()).
+  // The next output line, as { text, number, at }, if it comes before
+  // `deadline` (`at` and `deadline` are Date.now() times).
   async next(waitingFor, deadline) {
     while (this.lines.length === 0) {
       if (this.outputDone) {
@@ -110,7 +119,7 @@ export class EngineProcess {
       });
     }
     this.lineNumber++;
-    return { text: this.lines.shift(), number: this.lineNumber };
+    return { ...this.lines.shift(), number: this.lineNumber };
   }
 
   // The lines still unread once the process has ended, and its exit.
@@ -130,7 +139,7 @@ export class EngineProcess {
   }
 
   drain() {
-    const rest = this.lines.map((text, i) => ({ text, number: this.lineNumber + 1 + i }));
+    const rest = this.lines.map((line, i) => ({ ...line, number: this.lineNumber + 1 + i }));
     this.lineNumber += this.lines.length;
     this.lines = [];
     return rest;

@@ -90,8 +90,14 @@ export class Position {
     return new Position(INITIAL_FEN);
   }
 
-  // Legal moves in coordinate notation, castling as the king's move.
+  // Legal moves in coordinate notation, castling as the king's move. Worked
+  // out once: chess.js takes milliseconds over a verbose list.
   legalMoves() {
+    this.legal ??= this.findLegalMoves();
+    return [...this.legal];
+  }
+
+  findLegalMoves() {
     if (this.chess) return this.chess.moves({ verbose: true }).map(uciText);
     const them = this.turn === 'w' ? 'b' : 'w';
     const legal = new Set();
@@ -107,6 +113,15 @@ export class Position {
     return [...legal];
   }
 
+  // The legal moves that castle, take en passant or promote.
+  specialMoves() {
+    if (!this.chess) return [];
+    return this.chess
+      .moves({ verbose: true })
+      .filter((m) => /[kqep]/.test(m.flags))
+      .map(uciText);
+  }
+
   inCheck() {
     if (this.chess) return this.chess.inCheck();
     const them = this.turn === 'w' ? 'b' : 'w';
@@ -115,12 +130,39 @@ export class Position {
 
   // The position after `move`, or null when it is not a legal move here.
   play(move) {
-    if (!this.legalMoves().includes(move)) return null;
-    // After a move from a several-king position the side not to move has
-    // them, which the stand-ins cannot judge.
-    if (!this.chess) throw new TableError(`${this.fen}: cannot follow ${move}`);
+    if (!this.chess) {
+      if (!this.legalMoves().includes(move)) return null;
+      // After a move from a several-king position the side not to move has
+      // them, which the stand-ins cannot judge.
+      throw new TableError(`${this.fen}: cannot follow ${move}`);
+    }
     const next = new Chess(this.chess.fen());
-    next.move({ from: move.slice(0, 2), to: move.slice(2, 4), promotion: move[4] });
-    return new Position(next.fen());
+    return playOn(next, move) ? new Position(next.fen()) : null;
+  }
+
+  // The index of the first of `moves`, played in turn from here, that is not
+  // legal where it comes; -1 when all are.
+  firstIllegal(moves) {
+    if (!this.chess) {
+      let pos = this;
+      for (const [i, m] of moves.entries()) {
+        if (!pos.legalMoves().includes(m)) return i;
+        if (i + 1 < moves.length) pos = pos.play(m);
+      }
+      return -1;
+    }
+    const board = new Chess(this.chess.fen());
+    return moves.findIndex((m) => !playOn(board, m));
+  }
+}
+
+// Plays `move` on a chess.js board when it is legal there, exactly as
+// written (a promotion needs its letter, other moves have none).
+function playOn(chess, move) {
+  try {
+    const played = chess.move({ from: move.slice(0, 2), to: move.slice(2, 4), promotion: move[4] });
+    return played.lan === move;
+  } catch {
+    return false; // chess.js throws on an illegal move
   }
 }
