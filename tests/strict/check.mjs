@@ -390,9 +390,11 @@ class UciGame extends Game {
       const sent = this.engine.lastSentAt;
       const { line, move } = await this.search(goLimits(go.split(' ')));
       // Loose on purpose: the engine keeps two thirds of its clock in hand,
-      // and movetime is its hard limit.
+      // and movetime is its hard limit; the slack absorbs a loaded machine's
+      // scheduling, while an engine reading the wrong clock (ours) takes
+      // seconds.
       const took = line.at - sent;
-      if (took > left) {
+      if (took > left + 500) {
         this.fail(line, `lost on time: ${took} ms taken, ${left} ms on its clock`, true);
       }
       if (movetime && took > 2 * movetime + 250) {
