@@ -95,13 +95,15 @@ class Board {
 
   // Material and table values of all men but the kings, White's view.
   std::int32_t materialSum() const { return material_; }
-  // The sum once `m` is made, for a move that is neither castling, en passant
+  // What `m` adds to the sum, for a move that is neither castling, en passant
   // nor a promotion (a king's own value is not in the sum).
-  std::int32_t materialSumAfter(Move m) const {
+  static std::int32_t materialChange(Move m) {
     const int mover = getMovingPiece(m), from = fromSquare(m), to = toSquare(m);
     const auto& value = piece_square_value;
-    return material_ + value[mover][to] - value[mover][from] - value[getCapturedPiece(m)][to];
+    return value[mover][to] - value[mover][from] - value[getCapturedPiece(m)][to];
   }
+  // The sum once such a move is made.
+  std::int32_t materialSumAfter(Move m) const { return material_ + materialChange(m); }
 
   bool equals(const Board& other) const;
 

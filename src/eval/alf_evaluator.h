@@ -13,7 +13,22 @@ class AlfEvaluator final : public Evaluator {
   // What evaluate would say once `m` is made, told without making it; false
   // for the moves that change more than the material sum (a king's move or
   // capture, en passant, a promotion).
-  bool evaluateAfter(const Board& board, Move m, std::int32_t& score) const;
+  bool evaluateAfter(const Board& board, Move m, std::int32_t& score) const {
+    std::int32_t change;
+    if (!changeBy(m, change)) return false;
+    score = evaluate(board) + change;
+    return true;
+  }
+  // The change `m` makes to evaluate's score, for a search that knows the
+  // score before the move; false for the same moves.
+  static bool changeBy(Move m, std::int32_t& change) {
+    const int mover = getMovingPiece(m), victim = getCapturedPiece(m);
+    if ((m & (kPromotionBit | kEnPassantBit)) || mover == kWhiteKing || mover == kBlackKing ||
+        victim == kWhiteKing || victim == kBlackKing)
+      return false;
+    change = Board::materialChange(m);
+    return true;
+  }
   // The same sum, scanned afresh from the piece boards.
   std::int32_t evaluateByScan(const Board& board) const;
 };
