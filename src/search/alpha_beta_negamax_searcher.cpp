@@ -127,10 +127,10 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
         pvLength[ply + 1] = ply + 1;
       } else {
         ++ply;
-        board.doMove(m);
+        white ? board.doGeneratedMove<true>(m) : board.doGeneratedMove<false>(m);
         v = -alphaBeta(board, depth - 1, -beta, -alpha);
         --ply;
-        board.undoMove(m);
+        white ? board.undoGeneratedMove<true>(m) : board.undoGeneratedMove<false>(m);
         if (abandoned_) return 0;
       }
       if (v > result) {
@@ -170,10 +170,10 @@ std::int32_t AlphaBetaNegamaxSearcher::quiescenceFor(Board& board, int depth, st
         pvLength[ply + 1] = ply + 1;
       } else {
         ++ply;
-        board.doMove(m);
+        board.doGeneratedMove<White>(m);
         v = -quiescenceFor<!White>(board, depth - 1, -beta, -alpha);
         --ply;
-        board.undoMove(m);
+        board.undoGeneratedMove<White>(m);
       }
       if (v > result) {
         copyPvUp(m);
