@@ -21,10 +21,12 @@ class AlfEvaluator final : public Evaluator {
   }
   // The change `m` makes to evaluate's score, for a search that knows the
   // score before the move; false for the same moves.
-  static bool changeBy(Move m, std::int32_t& change) {
-    const int mover = getMovingPiece(m), victim = getCapturedPiece(m);
-    if ((m & (kPromotionBit | kEnPassantBit)) || mover == kWhiteKing || mover == kBlackKing ||
-        victim == kWhiteKing || victim == kBlackKing)
+  [[gnu::always_inline]] static bool changeBy(Move m, std::int32_t& change) {
+    // By piece code: the kings, whose moves and captures change more.
+    static constexpr bool kKing[16] = {false, false, false, false, false, false, true,  false,
+                                       false, false, false, false, true,  false, false, false};
+    if ((m & (kPromotionBit | kEnPassantBit)) || kKing[getMovingPiece(m)] ||
+        kKing[getCapturedPiece(m)])
       return false;
     change = Board::materialChange(m);
     return true;
