@@ -28,6 +28,12 @@ inline bool AlphaBetaNegamaxSearcher::standingScoreAfter(std::int32_t standing, 
   return true;
 }
 
+template <bool White>
+inline bool AlphaBetaNegamaxSearcher::takesLastKing(const Board& board, Move m) {
+  const std::uint64_t kings = White ? board.blackKings() : board.whiteKings();
+  return getCapturedPiece(m) == (White ? kBlackKing : kWhiteKing) && !(kings & (kings - 1));
+}
+
 inline void AlphaBetaNegamaxSearcher::copyPvUp(Move m) {
   auto& row = (*pv)[ply];
   const auto& below = (*pv)[ply + 1];
@@ -125,6 +131,12 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
           v <= alpha) {
         nodes += 2;
         pvLength[ply + 1] = ply + 1;
+      } else if (nodes + 1 < nextClockCheck_ &&
+                 (white ? takesLastKing<true>(board, m) : takesLastKing<false>(board, m))) {
+        // The reply would count itself and return the loss of its king.
+        ++nodes;
+        pvLength[ply + 1] = ply + 1;
+        v = kKingCaptured;
       } else {
         ++ply;
         white ? board.doGeneratedMove<true>(m) : board.doGeneratedMove<false>(m);
@@ -168,6 +180,10 @@ std::int32_t AlphaBetaNegamaxSearcher::quiescenceFor(Board& board, int depth, st
       if (standingScoreAfter<White>(standing, m, v) && (depth - 1 <= -6 || v <= alpha)) {
         ++nodes;
         pvLength[ply + 1] = ply + 1;
+      } else if (takesLastKing<White>(board, m)) {
+        ++nodes;
+        pvLength[ply + 1] = ply + 1;
+        v = kKingCaptured;
       } else {
         ++ply;
         board.doGeneratedMove<White>(m);

@@ -37,6 +37,10 @@ class AlphaBetaNegamaxSearcher final : public Searcher {
   // when it cannot be told without making `m`.
   template <bool White>
   static bool standingScoreAfter(std::int32_t standing, Move m, std::int32_t& v);
+  // Whether `m` captures the last king of the side that replies: the reply
+  // then finds it gone and returns at once.
+  template <bool White>
+  static bool takesLastKing(const Board& board, Move m);
   void copyPvUp(Move m);
   // quiescence with White (or Black) to move, the colour known to the compiler.
   template <bool White>
