@@ -177,7 +177,11 @@ std::int32_t AlphaBetaNegamaxSearcher::quiescenceFor(Board& board, int depth, st
       std::int32_t v;
       // Most replies stand pat at once, and at the depth limit every reply
       // returns its static score: those are answered without the capture.
-      if (standingScoreAfter<White>(standing, m, v) && (depth - 1 <= -6 || v <= alpha)) {
+      // The score is told first: the test whether it holds is needed only
+      // when it would end the reply.
+      const std::int32_t change = Board::materialChange(m);
+      v = White ? standing + change : standing - change;
+      if ((depth - 1 <= -6 || v <= alpha) && AlfEvaluator::tellsChange(m)) {
         ++nodes;
         pvLength[ply + 1] = ply + 1;
       } else if (takesLastKing<White>(board, m)) {
