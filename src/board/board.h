@@ -26,10 +26,10 @@ class EpHistory {
   using value_type = std::uint8_t;
   using const_iterator = const std::uint8_t*;
 
-  EpHistory() : data_(64) {}
+  EpHistory() : data_(64), capacity_(data_.size()) {}
 
   [[gnu::always_inline]] void push_back(std::uint8_t v) {
-    if (size_ == data_.size()) [[unlikely]]
+    if (size_ == capacity_) [[unlikely]]
       grow();
     data_[size_++] = v;
   }
@@ -51,9 +51,13 @@ class EpHistory {
   }
 
  private:
-  [[gnu::noinline]] void grow() { data_.resize(2 * data_.size()); }
+  [[gnu::noinline]] void grow() {
+    data_.resize(2 * data_.size());
+    capacity_ = data_.size();
+  }
 
   std::vector<std::uint8_t> data_;
+  std::size_t capacity_;
   std::size_t size_ = 0;
 };
 
@@ -95,13 +99,15 @@ class Board {
 
   // Material and table values of all men but the kings, White's view.
   std::int32_t materialSum() const { return material_; }
-  // The sum once `m` is made, for a move that is neither castling, en passant
+  // What `m` adds to the sum, for a move that is neither castling, en passant
   // nor a promotion (a king's own value is not in the sum).
-  std::int32_t materialSumAfter(Move m) const {
+  static std::int32_t materialChange(Move m) {
     const int mover = getMovingPiece(m), from = fromSquare(m), to = toSquare(m);
     const auto& value = piece_square_value;
-    return material_ + value[mover][to] - value[mover][from] - value[getCapturedPiece(m)][to];
+    return value[mover][to] - value[mover][from] - value[getCapturedPiece(m)][to];
   }
+  // The sum once such a move is made.
+  std::int32_t materialSumAfter(Move m) const { return material_ + materialChange(m); }
 
   bool equals(const Board& other) const;
 
@@ -118,7 +124,11 @@ class Board {
 
   [[gnu::always_inline]] void doMove(Move m) {
     if (isPlainMove(m)) {
-      doPlainMove(m);
+      if (getMovingPiece(m) <= kWhiteKing) {
+        doPlainMove<true>(m);
+      } else {
+        doPlainMove<false>(m);
+      }
     } else {
       doSpecialMove(m);
     }
@@ -129,9 +139,37 @@ class Board {
   [[gnu::always_inline]] void undoMove(Move m) {
     if (isPlainMove(m) && getCapturedPiece(m) <= kBlackKing &&
         (getCapturedPiece(m) || !isCapture(m))) {
-      undoPlainMove(m);
+      if (getMovingPiece(m) <= kWhiteKing) {
+        undoPlainMove<true>(m);
+      } else {
+        undoPlainMove<false>(m);
+      }
     } else {
       undoSpecialMove(m);
+    }
+#if TOLVARINE_CHECK_BOARD
+    abortIfInconsistent("undoMove", m);
+#endif
+  }
+  // The same for a move the generator gave for this position, White's when
+  // White is true: the search's make and unmake, with nothing to check.
+  template <bool White>
+  [[gnu::always_inline]] void doGeneratedMove(Move m) {
+    if (m & kSpecialBits) [[unlikely]] {
+      doSpecialMove(m);
+    } else {
+      doPlainMove<White>(m);
+    }
+#if TOLVARINE_CHECK_BOARD
+    abortIfInconsistent("doMove", m);
+#endif
+  }
+  template <bool White>
+  [[gnu::always_inline]] void undoGeneratedMove(Move m) {
+    if (m & kSpecialBits) [[unlikely]] {
+      undoSpecialMove(m);
+    } else {
+      undoPlainMove<White>(m);
     }
 #if TOLVARINE_CHECK_BOARD
     abortIfInconsistent("undoMove", m);
@@ -144,14 +182,17 @@ class Board {
   static const PieceBoard kPieceBoards[16];
   std::uint64_t& pieceBoard(int piece) { return this->*kPieceBoards[piece]; }
 
-  // Most moves of a search: no promotion, en passant, lost right or castling.
-  // A castling move always carries the right it uses among its lost-right
-  // bits, so that test covers castling too.
+  // Most moves of a search have none of these: no promotion, en passant, lost
+  // right or castling. A castling move always carries the right it uses among
+  // its lost-right bits, so that test covers castling too.
+  static constexpr Move kSpecialBits = kPromotionBit | kEnPassantBit | kCastlingRightBits;
   [[gnu::always_inline]] static bool isPlainMove(Move m) {
     const int mover = getMovingPiece(m);
-    return !(m & (kPromotionBit | kEnPassantBit | kCastlingRightBits)) && mover != 0 && mover <= 12;
+    return !(m & kSpecialBits) && mover != 0 && mover <= 12;
   }
+  template <bool White>
   [[gnu::always_inline]] inline void doPlainMove(Move m);
+  template <bool White>
   [[gnu::always_inline]] inline void undoPlainMove(Move m);
   void doSpecialMove(Move m);
   void undoSpecialMove(Move m);
@@ -185,43 +226,45 @@ inline constexpr Board::PieceBoard Board::kPieceBoards[16] = {
     &Board::b_king_,  nullptr,          nullptr,          nullptr};
 
 namespace detail {
+// A square's bit in the plain and in each rotated board, side by side so that
+// make and unmake read them from one place.
 struct RotatedMask {
-  std::uint64_t rl90, a8h1, a1h8;
+  std::uint64_t bit, rl90, a8h1, a1h8;
 };
 inline constexpr std::array<RotatedMask, 64> kRotatedMask = [] {
   std::array<RotatedMask, 64> t{};
   for (int s = 0; s < 64; ++s) {
-    t[s] = {std::uint64_t{1} << rotated_rl90[s], std::uint64_t{1} << rotated_a8h1[s],
-            std::uint64_t{1} << rotated_a1h8[s]};
+    t[s] = {std::uint64_t{1} << s, std::uint64_t{1} << rotated_rl90[s],
+            std::uint64_t{1} << rotated_a8h1[s], std::uint64_t{1} << rotated_a1h8[s]};
   }
   return t;
 }();
 }  // namespace detail
 
 // The fast paths assume a move the generator gave for this position (the
-// mover on `from`, the captured man on `to` or an empty `to`); under that
-// contract each XOR is the set or clear the move stands for.
+// mover, of White's colour when White is true, on `from`, the captured man on
+// `to` or an empty `to`); under that contract each XOR is the set or clear the
+// move stands for.
+template <bool White>
 inline void Board::doPlainMove(Move m) {
   ep_history.push_back(0);
   const int mover = getMovingPiece(m);
   const int from = fromSquare(m), to = toSquare(m);
-  const std::uint64_t fromBit = std::uint64_t{1} << from, toBit = std::uint64_t{1} << to;
-  const bool white = mover <= kWhiteKing;
-  (white ? w_occupied : b_occupied) ^= fromBit | toBit;
-  pieceBoard(mover) ^= fromBit | toBit;
-  const auto& value = piece_square_value;
-  material_ += value[mover][to] - value[mover][from];
   const detail::RotatedMask& rf = detail::kRotatedMask[from];
+  const detail::RotatedMask& rt = detail::kRotatedMask[to];
+  (White ? w_occupied : b_occupied) ^= rf.bit | rt.bit;
+  pieceBoard(mover) ^= rf.bit | rt.bit;
+  const auto& value = piece_square_value;
   if (m & kCaptureBit) {
     const int victim = squares_[to];
-    (white ? b_occupied : w_occupied) ^= toBit;
-    if (victim) pieceBoard(victim) ^= toBit;
-    material_ -= value[victim][to];
+    (White ? b_occupied : w_occupied) ^= rt.bit;
+    if (victim) pieceBoard(victim) ^= rt.bit;
+    material_ += value[mover][to] - value[mover][from] - value[victim][to];
     flipRotated(rf.rl90, rf.a8h1, rf.a1h8);
   } else {
-    const detail::RotatedMask& rt = detail::kRotatedMask[to];
+    material_ += value[mover][to] - value[mover][from];
     flipRotated(rf.rl90 ^ rt.rl90, rf.a8h1 ^ rt.a8h1, rf.a1h8 ^ rt.a1h8);
-    if ((mover == kWhitePawn && from - to == 16) || (mover == kBlackPawn && to - from == 16)) {
+    if (mover == (White ? kWhitePawn : kBlackPawn) && (White ? from - to : to - from) == 16) {
       ep_history.back() = static_cast<std::uint8_t>(from);
     }
   }
@@ -230,28 +273,27 @@ inline void Board::doPlainMove(Move m) {
   flags ^= kWhiteToMove;
 }
 
+template <bool White>
 inline void Board::undoPlainMove(Move m) {
   ep_history.pop_back();
   flags ^= kWhiteToMove;
   const int mover = getMovingPiece(m);
   const int from = fromSquare(m), to = toSquare(m);
-  const std::uint64_t fromBit = std::uint64_t{1} << from, toBit = std::uint64_t{1} << to;
-  const bool white = mover <= kWhiteKing;
-  (white ? w_occupied : b_occupied) ^= fromBit | toBit;
-  pieceBoard(mover) ^= fromBit | toBit;
-  const auto& value = piece_square_value;
-  material_ += value[mover][from] - value[mover][to];
-  squares_[from] = static_cast<std::uint8_t>(mover);
   const detail::RotatedMask& rf = detail::kRotatedMask[from];
+  const detail::RotatedMask& rt = detail::kRotatedMask[to];
+  (White ? w_occupied : b_occupied) ^= rf.bit | rt.bit;
+  pieceBoard(mover) ^= rf.bit | rt.bit;
+  const auto& value = piece_square_value;
+  squares_[from] = static_cast<std::uint8_t>(mover);
   if (m & kCaptureBit) {
     const int captured = getCapturedPiece(m);
-    (captured <= kWhiteKing ? w_occupied : b_occupied) |= toBit;
-    pieceBoard(captured) |= toBit;
-    material_ += value[captured][to];
+    (White ? b_occupied : w_occupied) |= rt.bit;
+    pieceBoard(captured) |= rt.bit;
+    material_ -= value[mover][to] - value[mover][from] - value[captured][to];
     squares_[to] = static_cast<std::uint8_t>(captured);
     flipRotated(rf.rl90, rf.a8h1, rf.a1h8);
   } else {
-    const detail::RotatedMask& rt = detail::kRotatedMask[to];
+    material_ -= value[mover][to] - value[mover][from];
     flipRotated(rf.rl90 ^ rt.rl90, rf.a8h1 ^ rt.a8h1, rf.a1h8 ^ rt.a1h8);
     squares_[to] = kEmpty;
   }

@@ -30,15 +30,6 @@ std::int32_t AlfEvaluator::evaluate(const Board& board) const {
   return board.materialSum() + kingTerms(board);
 }
 
-bool AlfEvaluator::evaluateAfter(const Board& board, Move m, std::int32_t& score) const {
-  const int mover = getMovingPiece(m), victim = getCapturedPiece(m);
-  if ((m & (kPromotionBit | kEnPassantBit)) || mover == kWhiteKing || mover == kBlackKing ||
-      victim == kWhiteKing || victim == kBlackKing)
-    return false;
-  score = board.materialSumAfter(m) + kingTerms(board);
-  return true;
-}
-
 std::int32_t AlfEvaluator::evaluateByScan(const Board& board) const {
   std::int32_t score = 0;
   auto add = [&](std::uint64_t bits, int piece) {

@@ -9,7 +9,11 @@ namespace tolvarine {
 
 namespace {
 
-constexpr std::uint64_t bit(int square) { return std::uint64_t{1} << square; }
+inline const AttackTables& attacks() { return AttackTables::instance(); }
+
+// A square's bit from the table: a 64-bit shift by a variable amount takes
+// several instructions on the 32-bit build, and a free register on both.
+inline std::uint64_t bit(int square) { return attacks().square_mask[square]; }
 
 constexpr std::uint64_t kFileA = 0x8080808080808080ull;  // column 7
 constexpr std::uint64_t kFileH = 0x0101010101010101ull;  // column 0
@@ -61,12 +65,10 @@ inline void pushPromotions(List& list, Move base) {
   }
 }
 
-inline const AttackTables& attacks() { return AttackTables::instance(); }
-
 // The pawns with an enemy man on a diagonal ahead, or beside the pawn that
 // just made a double push.
 template <bool White>
-std::uint64_t capturingPawns(const Board& board) {
+[[gnu::always_inline]] inline std::uint64_t capturingPawns(const Board& board) {
   const std::uint64_t enemy = White ? board.b_occupied : board.w_occupied;
   const std::uint64_t pawns = White ? board.w_pawn : board.b_pawn;
   // The shifts drop whatever leaves the board.
@@ -89,7 +91,7 @@ std::uint64_t capturingPawns(const Board& board) {
 
 // The men that may capture: every piece, and the capturing pawns.
 template <bool White>
-std::uint64_t capturingMen(const Board& board) {
+[[gnu::always_inline]] inline std::uint64_t capturingMen(const Board& board) {
   const std::uint64_t own = White ? board.w_occupied : board.b_occupied;
   return (own & ~(White ? board.w_pawn : board.b_pawn)) | capturingPawns<White>(board);
 }

@@ -19,12 +19,19 @@ inline std::int32_t AlphaBetaNegamaxSearcher::staticEvaluation(const Board& boar
 
 // A reply that stands pat returns the static score after `m`, which is `v`
 // from the mover's side; it stands pat when that score fails low here.
-inline bool AlphaBetaNegamaxSearcher::standingScoreAfter(const Board& board, Move m,
-                                                         std::int32_t& v) const {
-  std::int32_t after;
-  if (!evaluator->evaluateAfter(board, m, after)) return false;
-  v = board.whiteToMove() ? after : -after;
+template <bool White>
+inline bool AlphaBetaNegamaxSearcher::standingScoreAfter(std::int32_t standing, Move m,
+                                                         std::int32_t& v) {
+  std::int32_t change;
+  if (!AlfEvaluator::changeBy(m, change)) return false;
+  v = White ? standing + change : standing - change;
   return true;
+}
+
+template <bool White>
+inline bool AlphaBetaNegamaxSearcher::takesLastKing(const Board& board, Move m) {
+  const std::uint64_t kings = White ? board.blackKings() : board.whiteKings();
+  return getCapturedPiece(m) == (White ? kBlackKing : kWhiteKing) && !(kings & (kings - 1));
 }
 
 inline void AlphaBetaNegamaxSearcher::copyPvUp(Move m) {
@@ -102,6 +109,9 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
 
   // Captures first, then the quiet moves; the quiet ones are only generated
   // when no capture has cut the node off (the order tried is the same).
+  // The leaves' replies are told from the score here (both kings stand).
+  const bool white = board.whiteToMove();
+  const std::int32_t standing = depth == 1 ? staticEvaluation(board) : 0;
   MoveList moves;
   moveGenerator->generateCaptures(board, moves);
   for (int pass = 0; pass < 2; ++pass) {
@@ -116,15 +126,23 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
       // without making the move, the leaf and its quiescence node counted as
       // if searched; not when the leaf's node is the one that reads the clock.
       if (depth == 1 && useQuiescence && nodes + 1 < nextClockCheck_ &&
-          standingScoreAfter(board, m, v) && v <= alpha) {
+          (white ? standingScoreAfter<true>(standing, m, v)
+                 : standingScoreAfter<false>(standing, m, v)) &&
+          v <= alpha) {
         nodes += 2;
         pvLength[ply + 1] = ply + 1;
+      } else if (nodes + 1 < nextClockCheck_ &&
+                 (white ? takesLastKing<true>(board, m) : takesLastKing<false>(board, m))) {
+        // The reply would count itself and return the loss of its king.
+        ++nodes;
+        pvLength[ply + 1] = ply + 1;
+        v = kKingCaptured;
       } else {
         ++ply;
-        board.doMove(m);
+        white ? board.doGeneratedMove<true>(m) : board.doGeneratedMove<false>(m);
         v = -alphaBeta(board, depth - 1, -beta, -alpha);
         --ply;
-        board.undoMove(m);
+        white ? board.undoGeneratedMove<true>(m) : board.undoGeneratedMove<false>(m);
         if (abandoned_) return 0;
       }
       if (v > result) {
@@ -147,7 +165,8 @@ std::int32_t AlphaBetaNegamaxSearcher::quiescenceFor(Board& board, int depth, st
   // Standing pat is tested before the captures are generated: the value
   // returned is the same either way.
   const std::int32_t score = evaluator->evaluate(board);
-  std::int32_t result = White ? score : -score;
+  const std::int32_t standing = White ? score : -score;
+  std::int32_t result = standing;
   if (depth <= -6 || result >= beta) return result;
 
   // A man at a time: most nodes cut off after their first capture or two.
@@ -158,15 +177,23 @@ std::int32_t AlphaBetaNegamaxSearcher::quiescenceFor(Board& board, int depth, st
       std::int32_t v;
       // Most replies stand pat at once, and at the depth limit every reply
       // returns its static score: those are answered without the capture.
-      if (standingScoreAfter(board, m, v) && (depth - 1 <= -6 || v <= alpha)) {
+      // The score is told first: the test whether it holds is needed only
+      // when it would end the reply.
+      const std::int32_t change = Board::materialChange(m);
+      v = White ? standing + change : standing - change;
+      if ((depth - 1 <= -6 || v <= alpha) && AlfEvaluator::tellsChange(m)) {
         ++nodes;
         pvLength[ply + 1] = ply + 1;
+      } else if (takesLastKing<White>(board, m)) {
+        ++nodes;
+        pvLength[ply + 1] = ply + 1;
+        v = kKingCaptured;
       } else {
         ++ply;
-        board.doMove(m);
+        board.doGeneratedMove<White>(m);
         v = -quiescenceFor<!White>(board, depth - 1, -beta, -alpha);
         --ply;
-        board.undoMove(m);
+        board.undoGeneratedMove<White>(m);
       }
       if (v > result) {
         copyPvUp(m);

@@ -33,8 +33,14 @@ class AlphaBetaNegamaxSearcher final : public Searcher {
  private:
   std::int32_t staticEvaluation(const Board& board) const;
   // The score the reply to `m` returns if it stands pat, from the mover's
-  // side; false when it cannot be told without making `m`.
-  bool standingScoreAfter(const Board& board, Move m, std::int32_t& v) const;
+  // side, given `standing`, the static score here from the same side; false
+  // when it cannot be told without making `m`.
+  template <bool White>
+  static bool standingScoreAfter(std::int32_t standing, Move m, std::int32_t& v);
+  // Whether `m` captures the last king of the side that replies: the reply
+  // then finds it gone and returns at once.
+  template <bool White>
+  static bool takesLastKing(const Board& board, Move m);
   void copyPvUp(Move m);
   // quiescence with White (or Black) to move, the colour known to the compiler.
   template <bool White>

@@ -267,5 +267,26 @@ TEST(MakeUnmake, EveryMoveOfRandomGamesRoundTrips) {
   EXPECT_GT(king_captures, 1000);
 }
 
+// The search's make and unmake, with the colour fixed at compile time, must
+// leave exactly what doMove and undoMove leave, for every kind of move.
+TEST(MakeUnmake, GeneratedMoveMakeEqualsDoMove) {
+  int moves = 0;
+  for (Board& b : testing::randomGamePositions(5, 4, 60)) {
+    const auto before = snapshot(b);
+    const bool white = b.whiteToMove();
+    for (const Move m : testing::generatedMoves(b)) {
+      b.doMove(m);
+      const auto made = snapshot(b);
+      b.undoMove(m);
+      white ? b.doGeneratedMove<true>(m) : b.doGeneratedMove<false>(m);
+      ASSERT_EQ(snapshot(b), made) << testing::hexMove(m);
+      white ? b.undoGeneratedMove<true>(m) : b.undoGeneratedMove<false>(m);
+      ASSERT_EQ(snapshot(b), before) << testing::hexMove(m);
+      ++moves;
+    }
+  }
+  EXPECT_GT(moves, 20000);
+}
+
 }  // namespace
 }  // namespace tolvarine
