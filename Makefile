@@ -6,7 +6,7 @@ M32 := build/m32
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 RUN_PACKAGES := cmake make g++ googletest
-TEST_PACKAGES := $(RUN_PACKAGES) g++-multilib valgrind clang libclang-rt-14-dev \
+TEST_PACKAGES := $(RUN_PACKAGES) g++-12-multilib valgrind clang libclang-rt-14-dev \
 	stockfish xboard xvfb xauth polyglot fairymax
 # make deb: dpkg-dev for dpkg-buildflags and dpkg-shlibdeps, file for CPack to
 # find the binaries; its test also lints the package and the manual page.
