@@ -3,9 +3,16 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 NATIVE := build/native
 M32 := build/m32
+WINDOWS := build/windows
+ARM64 := build/arm64
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 RUN_PACKAGES := cmake make g++ googletest
+# The cross builds: MinGW-w64's POSIX threads variant, the ARM64 compiler.
+# (The 32-bit build takes g++-12-multilib: g++-multilib's gcc-multilib conflicts
+# with the ARM64 compiler.)
+WINDOWS_PACKAGES := $(RUN_PACKAGES) g++-mingw-w64-x86-64-posix
+ARM64_PACKAGES := $(RUN_PACKAGES) g++-aarch64-linux-gnu
 TEST_PACKAGES := $(RUN_PACKAGES) g++-12-multilib valgrind clang libclang-rt-14-dev \
 	stockfish xboard xvfb xauth polyglot fairymax
 # make deb: dpkg-dev for dpkg-buildflags and dpkg-shlibdeps, file for CPack to
@@ -13,7 +20,8 @@ TEST_PACKAGES := $(RUN_PACKAGES) g++-12-multilib valgrind clang libclang-rt-14-d
 DEB_PACKAGES := cmake make g++ dpkg-dev file
 TEST_PACKAGES += $(DEB_PACKAGES) lintian man-db mandoc
 
-.PHONY: run test install deps-run deps-test native m32 clean format
+.PHONY: run test install deps-run deps-test native m32 windows arm64 clean format
+.PHONY: deps-windows deps-arm64
 
 # Installs, with apt-get, whichever of the given Debian packages are missing.
 define install_missing
@@ -27,6 +35,12 @@ endef
 
 deps-run:
 	$(call install_missing,$(RUN_PACKAGES))
+
+deps-windows:
+	$(call install_missing,$(WINDOWS_PACKAGES))
+
+deps-arm64:
+	$(call install_missing,$(ARM64_PACKAGES))
 
 deps-test:
 	$(call install_missing,$(TEST_PACKAGES))
@@ -43,6 +57,19 @@ native:
 m32:
 	cmake -S . -B $(M32) -DCMAKE_BUILD_TYPE=Release -DTOLVARINE_M32=ON >/dev/null
 	cmake --build $(M32) -j $(JOBS)
+
+# build/windows/tolvarine.exe, static, and the zip to download beside it.
+windows: deps-windows
+	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(WINDOWS) -j $(JOBS) --target tolvarine tolvarine_zip
+
+# build/arm64/tolvarine, static, for a Raspberry Pi with a 64-bit system; its
+# tests run under qemu-aarch64.
+arm64: deps-arm64
+	cmake -S . -B $(ARM64) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-aarch64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DTOLVARINE_STATIC=ON >/dev/null
+	cmake --build $(ARM64) -j $(JOBS)
 
 run: deps-run
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null

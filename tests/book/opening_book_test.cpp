@@ -186,6 +186,9 @@ TEST(UciTextOfBookLine, WritesEachMoveInCoordinatesWithASpace) {
 // Two fresh processes given the same commands draw the same lines, and the
 // first draw is the one after the 3845 the position keys take.
 TEST(OpeningBookProcess, FreshProcessesMakeTheSameChoices) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the engine is started through a POSIX shell";
+#endif
   const std::string input =
       "uci\nsetoption name useInternalOpeningBook value true\n"
       "position startpos\ngo\nposition startpos moves e2e4\ngo\nposition startpos\ngo\nquit\n";
