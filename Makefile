@@ -15,13 +15,14 @@ WINDOWS_PACKAGES := $(RUN_PACKAGES) g++-mingw-w64-x86-64-posix
 ARM64_PACKAGES := $(RUN_PACKAGES) g++-aarch64-linux-gnu
 TEST_PACKAGES := $(RUN_PACKAGES) g++-12-multilib valgrind clang libclang-rt-14-dev \
 	stockfish xboard xvfb xauth polyglot fairymax
+TEST_PACKAGES += $(WINDOWS_PACKAGES) wine64 $(ARM64_PACKAGES) qemu-user
 # make deb: dpkg-dev for dpkg-buildflags and dpkg-shlibdeps, file for CPack to
 # find the binaries; its test also lints the package and the manual page.
 DEB_PACKAGES := cmake make g++ dpkg-dev file
 TEST_PACKAGES += $(DEB_PACKAGES) lintian man-db mandoc
 
 .PHONY: run test install deps-run deps-test native m32 windows arm64 clean format
-.PHONY: deps-windows deps-arm64
+.PHONY: deps-windows deps-arm64 windows-tests test-linux test-windows test-arm64
 
 # Installs, with apt-get, whichever of the given Debian packages are missing.
 define install_missing
@@ -64,6 +65,9 @@ windows: deps-windows
 	  -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(WINDOWS) -j $(JOBS) --target tolvarine tolvarine_zip
 
+windows-tests: windows
+	cmake --build $(WINDOWS) -j $(JOBS) --target unit_tests
+
 # build/arm64/tolvarine, static, for a Raspberry Pi with a 64-bit system; its
 # tests run under qemu-aarch64.
 arm64: deps-arm64
@@ -76,7 +80,14 @@ run: deps-run
 	cmake --build $(NATIVE) -j $(JOBS) --target tolvarine
 	./$(NATIVE)/tolvarine
 
-test: deps-test native m32
+# The three groups run side by side (TEST_GROUPS=1: one after the other): the
+# cross suites fill the time the native one spends waiting on real-time games.
+TEST_GROUPS ?= 3
+test: deps-test native m32 windows-tests arm64
+	$(MAKE) --no-print-directory -j $(TEST_GROUPS) --output-sync=line \
+	  test-linux test-windows test-arm64
+
+test-linux:
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(M32) --output-on-failure -j $(JOBS)
 	tests/compare_builds.sh $(NATIVE)/tolvarine $(M32)/tolvarine
@@ -86,6 +97,13 @@ test: deps-test native m32
 	tests/peers/xboard_fairymax.sh $(NATIVE)/tolvarine
 	tests/peers/xboard_polyglot_uci.sh $(NATIVE)/tolvarine
 	$(MAKE) deb && tests/packaging/debian_package.sh $(DEB)/tolvarine_*.deb
+
+test-windows:
+	tests/platforms/windows.sh $(WINDOWS) $(NATIVE)/tolvarine
+
+test-arm64:
+	ctest --test-dir $(ARM64) --output-on-failure -j $(JOBS)
+	tests/compare_builds.sh $(NATIVE)/tolvarine $(ARM64)/run-tolvarine
 
 # Installation, as Debian's engines lay it out: PREFIX/games/tolvarine (BINDIR),
 # the manual page and the plugin files under PREFIX/share. install.log lists
