@@ -13,7 +13,7 @@ RUN_PACKAGES := cmake make g++ googletest
 # with the ARM64 compiler.)
 WINDOWS_PACKAGES := $(RUN_PACKAGES) g++-mingw-w64-x86-64-posix
 ARM64_PACKAGES := $(RUN_PACKAGES) g++-aarch64-linux-gnu
-TEST_PACKAGES := $(RUN_PACKAGES) g++-12-multilib valgrind clang libclang-rt-14-dev \
+TEST_PACKAGES := $(RUN_PACKAGES) g++-12-multilib valgrind clang libclang-rt-14-dev clang-format \
 	stockfish xboard xvfb xauth polyglot fairymax
 TEST_PACKAGES += $(WINDOWS_PACKAGES) wine64 $(ARM64_PACKAGES) qemu-user
 # make deb: dpkg-dev for dpkg-buildflags and dpkg-shlibdeps, file for CPack to
@@ -21,7 +21,7 @@ TEST_PACKAGES += $(WINDOWS_PACKAGES) wine64 $(ARM64_PACKAGES) qemu-user
 DEB_PACKAGES := cmake make g++ dpkg-dev file
 TEST_PACKAGES += $(DEB_PACKAGES) lintian man-db mandoc
 
-.PHONY: run test install deps-run deps-test native m32 windows arm64 clean format
+.PHONY: run test install deps-run deps-test native m32 windows arm64 clean format format-check
 .PHONY: deps-windows deps-arm64 windows-tests test-linux test-windows test-arm64
 
 # Installs, with apt-get, whichever of the given Debian packages are missing.
@@ -83,7 +83,7 @@ run: deps-run
 # The three groups run side by side (TEST_GROUPS=1: one after the other): the
 # cross suites fill the time the native one spends waiting on real-time games.
 TEST_GROUPS ?= 3
-test: deps-test native m32 windows-tests arm64
+test: deps-test format-check native m32 windows-tests arm64
 	$(MAKE) --no-print-directory -j $(TEST_GROUPS) --output-sync=line \
 	  test-linux test-windows test-arm64
 
@@ -148,9 +148,14 @@ deb: deps-deb
 	cd $(DEB) && cpack -G DEB
 
 # The generated book tables keep the layout bookgen writes.
+FORMAT_FILES = $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
+	'tools/*.cpp' 'tools/*.h' | grep -v '^src/book/book_lines.cpp$$')
 format:
-	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
-	  'tools/*.cpp' 'tools/*.h' | grep -v '^src/book/book_lines.cpp$$')
+	clang-format -i $(FORMAT_FILES)
+
+# make test fails on a source that make format would change.
+format-check:
+	clang-format --dry-run -Werror $(FORMAT_FILES)
 
 clean:
 	rm -rf build

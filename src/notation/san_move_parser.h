@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include "movegen/move_generator.h"
 #include "notation/move_parser.h"
 
