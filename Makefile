@@ -80,10 +80,11 @@ run: deps-run
 	cmake --build $(NATIVE) -j $(JOBS) --target tolvarine
 	./$(NATIVE)/tolvarine
 
-# The three groups run side by side (TEST_GROUPS=1: one after the other): the
-# cross suites fill the time the native one spends waiting on real-time games.
+# The three groups, the cross builds included, run side by side (TEST_GROUPS=1:
+# one after the other): the cross suites fill the time the native one spends
+# waiting on real-time games.
 TEST_GROUPS ?= 3
-test: deps-test format-check native m32 windows-tests arm64
+test: deps-test format-check native m32
 	$(MAKE) --no-print-directory -j $(TEST_GROUPS) --output-sync=line \
 	  test-linux test-windows test-arm64
 
@@ -98,10 +99,10 @@ test-linux:
 	tests/peers/xboard_polyglot_uci.sh $(NATIVE)/tolvarine
 	$(MAKE) deb && tests/packaging/debian_package.sh $(DEB)/tolvarine_*.deb
 
-test-windows:
+test-windows: windows-tests
 	tests/platforms/windows.sh $(WINDOWS) $(NATIVE)/tolvarine
 
-test-arm64:
+test-arm64: arm64
 	ctest --test-dir $(ARM64) --output-on-failure -j $(JOBS)
 	tests/compare_builds.sh $(NATIVE)/tolvarine $(ARM64)/run-tolvarine
 
