@@ -41,7 +41,7 @@ fail() {
   status=1
 }
 
-# The compare script and xboard start the engine by one name.
+# compare_builds.sh starts a build by one name; xboard is given wine64 and the exe.
 cat > "$work/tolvarine" <<EOF
 #!/bin/sh
 exec "$wine" "$exe" "\$@"
