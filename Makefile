@@ -3,17 +3,26 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 NATIVE := build/native
 M32 := build/m32
+WINDOWS := build/windows
+ARM64 := build/arm64
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 RUN_PACKAGES := cmake make g++ googletest
-TEST_PACKAGES := $(RUN_PACKAGES) g++-12-multilib valgrind clang libclang-rt-14-dev \
+# The cross builds: MinGW-w64's POSIX threads variant, the ARM64 compiler.
+# (The 32-bit build takes g++-12-multilib: g++-multilib's gcc-multilib conflicts
+# with the ARM64 compiler.)
+WINDOWS_PACKAGES := $(RUN_PACKAGES) g++-mingw-w64-x86-64-posix
+ARM64_PACKAGES := $(RUN_PACKAGES) g++-aarch64-linux-gnu
+TEST_PACKAGES := $(RUN_PACKAGES) g++-12-multilib valgrind clang libclang-rt-14-dev clang-format \
 	stockfish xboard xvfb xauth polyglot fairymax
+TEST_PACKAGES += $(WINDOWS_PACKAGES) wine64 $(ARM64_PACKAGES) qemu-user
 # make deb: dpkg-dev for dpkg-buildflags and dpkg-shlibdeps, file for CPack to
 # find the binaries; its test also lints the package and the manual page.
 DEB_PACKAGES := cmake make g++ dpkg-dev file
 TEST_PACKAGES += $(DEB_PACKAGES) lintian man-db mandoc
 
-.PHONY: run test install deps-run deps-test native m32 clean format
+.PHONY: run test install deps-run deps-test native m32 windows arm64 clean format format-check
+.PHONY: deps-windows deps-arm64 windows-tests test-linux test-windows test-arm64
 
 # Installs, with apt-get, whichever of the given Debian packages are missing.
 define install_missing
@@ -27,6 +36,12 @@ endef
 
 deps-run:
 	$(call install_missing,$(RUN_PACKAGES))
+
+deps-windows:
+	$(call install_missing,$(WINDOWS_PACKAGES))
+
+deps-arm64:
+	$(call install_missing,$(ARM64_PACKAGES))
 
 deps-test:
 	$(call install_missing,$(TEST_PACKAGES))
@@ -44,12 +59,36 @@ m32:
 	cmake -S . -B $(M32) -DCMAKE_BUILD_TYPE=Release -DTOLVARINE_M32=ON >/dev/null
 	cmake --build $(M32) -j $(JOBS)
 
+# build/windows/tolvarine.exe, static, and the zip to download beside it.
+windows: deps-windows
+	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(WINDOWS) -j $(JOBS) --target tolvarine tolvarine_zip
+
+windows-tests: windows
+	cmake --build $(WINDOWS) -j $(JOBS) --target unit_tests
+
+# build/arm64/tolvarine, static, for a Raspberry Pi with a 64-bit system; its
+# tests run under qemu-aarch64.
+arm64: deps-arm64
+	cmake -S . -B $(ARM64) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-aarch64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DTOLVARINE_STATIC=ON >/dev/null
+	cmake --build $(ARM64) -j $(JOBS)
+
 run: deps-run
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(NATIVE) -j $(JOBS) --target tolvarine
 	./$(NATIVE)/tolvarine
 
-test: deps-test native m32
+# The three groups, the cross builds included, run side by side (TEST_GROUPS=1:
+# one after the other): the cross suites fill the time the native one spends
+# waiting on real-time games.
+TEST_GROUPS ?= 3
+test: deps-test format-check native m32
+	$(MAKE) --no-print-directory -j $(TEST_GROUPS) --output-sync=line \
+	  test-linux test-windows test-arm64
+
+test-linux:
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(M32) --output-on-failure -j $(JOBS)
 	tests/compare_builds.sh $(NATIVE)/tolvarine $(M32)/tolvarine
@@ -59,6 +98,13 @@ test: deps-test native m32
 	tests/peers/xboard_fairymax.sh $(NATIVE)/tolvarine
 	tests/peers/xboard_polyglot_uci.sh $(NATIVE)/tolvarine
 	$(MAKE) deb && tests/packaging/debian_package.sh $(DEB)/tolvarine_*.deb
+
+test-windows: windows-tests
+	tests/platforms/windows.sh $(WINDOWS) $(NATIVE)/tolvarine
+
+test-arm64: arm64
+	ctest --test-dir $(ARM64) --output-on-failure -j $(JOBS)
+	tests/compare_builds.sh $(NATIVE)/tolvarine $(ARM64)/run-tolvarine
 
 # Installation, as Debian's engines lay it out: PREFIX/games/tolvarine (BINDIR),
 # the manual page and the plugin files under PREFIX/share. install.log lists
@@ -103,9 +149,14 @@ deb: deps-deb
 	cd $(DEB) && cpack -G DEB
 
 # The generated book tables keep the layout bookgen writes.
+FORMAT_FILES = $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
+	'tools/*.cpp' 'tools/*.h' | grep -v '^src/book/book_lines.cpp$$')
 format:
-	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
-	  'tools/*.cpp' 'tools/*.h' | grep -v '^src/book/book_lines.cpp$$')
+	clang-format -i $(FORMAT_FILES)
+
+# make test fails on a source that make format would change.
+format-check:
+	clang-format --dry-run -Werror $(FORMAT_FILES)
 
 clean:
 	rm -rf build

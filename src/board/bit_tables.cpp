@@ -1,7 +1,8 @@
 #include "board/bit_tables.h"
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "board/random_sequence.h"
 
 namespace tolvarine {
 
@@ -10,7 +11,7 @@ namespace {
 std::uint64_t drawKey() {
   std::uint64_t key = 0;
   for (int shift = 0; shift <= 60; shift += 15) {
-    key ^= static_cast<std::uint64_t>(std::rand()) << shift;
+    key ^= static_cast<std::uint64_t>(processRandom().next()) << shift;
   }
   return key;
 }

@@ -1,8 +1,8 @@
 #include "book/opening_book.h"
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "board/random_sequence.h"
 #include "book/book_lines.h"
 #include "notation/can_move_parser.h"
 #include "notation/san_move_parser.h"
@@ -28,7 +28,7 @@ bool OpeningBook::findBookMove() {
 
   int chosen = 0;
   if (white && history.empty()) {
-    chosen = std::rand() % lineCount;
+    chosen = processRandom().next() % lineCount;
   } else {
     for (int i = 0; i < lineCount; ++i) {
       if (lineContinuesGame(lines[i], history)) matches.push_back(i);
@@ -39,7 +39,7 @@ bool OpeningBook::findBookMove() {
       if (white && report_) report_->outOfBook();
       return false;
     }
-    chosen = matches[std::rand() % static_cast<int>(matches.size())];
+    chosen = matches[processRandom().next() % static_cast<int>(matches.size())];
   }
 
   const std::string_view line = lines[chosen];

@@ -2,19 +2,14 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "board/bit_tables.h"
+#include "board/random_sequence.h"
 
 namespace tolvarine {
 namespace {
-
-constexpr const char* kProbeVariable = "TOLVARINE_RAND_PROBE";
 
 std::uint64_t keyOf(const int* draws) {
   std::uint64_t key = 0;
@@ -24,14 +19,17 @@ std::uint64_t keyOf(const int* draws) {
 
 constexpr const char* kProbeOk = "tables took draws 1 to 3845; the next draw is the 3846th";
 
-// Builds the tables in a process that has drawn nothing yet, then checks that
-// they took exactly the first 3,845 values of the unseeded sequence.
-const char* randProbe() {
+// Checks that the tables took exactly the first 3,845 values of the process's
+// sequence. Run before main, when nothing else can have drawn from it yet (the
+// book draws only when asked for a move); it copies the sequence rather than
+// drawing, so the tests after it find the sequence as the tables left it.
+const char* keysProbe() {
   const BitTables* tables = BitTables::instance();
-  const int next = std::rand();
-  std::srand(1);  // an unseeded program starts from this sequence
+  RandomSequence after = processRandom();
+  const int next = after.next();
+  RandomSequence fresh;
   std::vector<int> draws(3846);
-  for (int& d : draws) d = std::rand();
+  for (int& d : draws) d = fresh.next();
   for (int k = 0; k < 768; ++k) {
     if (tables->piece_keys[k] != keyOf(&draws[5 * k]))
       return "piece_keys are not the five-draw keys";
@@ -41,30 +39,10 @@ const char* randProbe() {
   return next == draws[3845] ? kProbeOk : "the first draw after the tables is not the 3846th";
 }
 
-// The suite re-runs itself with the probe variable set; the probe then runs
-// before main, prints its verdict and ends the process, before any test has
-// touched rand().
-[[maybe_unused]] const int kProbeRun = [] {
-  if (std::getenv(kProbeVariable) != nullptr) {
-    std::fputs(randProbe(), stdout);
-    std::fflush(stdout);
-    std::_Exit(0);
-  }
-  return 0;
-}();
+const char* const kProbeVerdict = keysProbe();
 
-TEST(BitTables, TablesTakeExactlyTheFirst3845DrawsOfTheUnseededSequence) {
-  // resolved here: inside the shell, /proc/self would be the shell
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  // should the probe not run, the child runs no test rather than this one again
-  const std::string command = std::string(kProbeVariable) + "=1 '" + self + "' --gtest_filter=-*";
-  FILE* const pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string verdict;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) verdict += buffer;
-  EXPECT_EQ(pclose(pipe), 0);
-  EXPECT_EQ(verdict, kProbeOk);
+TEST(BitTables, TablesTakeExactlyTheFirst3845DrawsOfTheSequence) {
+  EXPECT_STREQ(kProbeVerdict, kProbeOk);
 }
 
 TEST(BitTables, InstanceIsBuiltOnce) { EXPECT_EQ(BitTables::instance(), BitTables::instance()); }

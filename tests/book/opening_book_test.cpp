@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "board/random_sequence.h"
 #include "book/book_lines.h"
 #include "engine/protocol.h"
 #include "engine/report.h"
@@ -26,12 +26,11 @@ std::vector<std::string> movesOf(std::string_view line) {
   return moves;
 }
 
-// The value rand() gives after srand(seed), leaving the sequence reseeded.
-int firstDraw(unsigned seed) {
-  std::srand(seed);
-  const int value = std::rand();
-  std::srand(seed);
-  return value;
+// Restarts the process's sequence from `seed`, as srand() restarted rand()'s;
+// returns a copy of it to predict the draws with.
+RandomSequence restartSequence(unsigned seed) {
+  processRandom() = RandomSequence(seed);
+  return processRandom();
 }
 
 class OpeningBookTest : public ::testing::Test {
@@ -69,20 +68,13 @@ class OpeningBookTest : public ::testing::Test {
 TEST_F(OpeningBookTest, FirstWhiteMoveIsDrawnFromAllLines) {
   protocol->mode = ProtocolMode::Uci;
   for (unsigned seed = 1; seed <= 40; ++seed) {
-    const int draw = firstDraw(seed);
-    const std::string_view line = whiteLines[draw % kWhiteLineCount];
+    RandomSequence expected = restartSequence(seed);
+    const std::string_view line = whiteLines[expected.next() % kWhiteLineCount];
     startCapture();
     ASSERT_TRUE(book->findBookMove());
     EXPECT_EQ(captured(), "info pv " + uciTextOfBookLine(line, san) + "\n") << seed;
     EXPECT_EQ(book->bookMove(), san.parse(movesOf(line)[0], book->board()));
-    std::srand(seed);
-    std::rand();
-    const int second = std::rand();
-    std::srand(seed);
-    startCapture();
-    ASSERT_TRUE(book->findBookMove());
-    (void)captured();
-    EXPECT_EQ(std::rand(), second) << "a lookup takes exactly one draw";
+    EXPECT_TRUE(processRandom() == expected) << "a lookup takes exactly one draw";
   }
 }
 
@@ -95,8 +87,8 @@ TEST_F(OpeningBookTest, BlackAnswerComesFromTheLinesThatStartWithTheGame) {
   ASSERT_FALSE(candidates.empty());
   protocol->mode = ProtocolMode::Uci;
   for (unsigned seed : {3u, 77u, 1234u}) {
-    const int draw = firstDraw(seed);
-    const std::string_view line = blackLines[candidates[draw % candidates.size()]];
+    RandomSequence expected = restartSequence(seed);
+    const std::string_view line = blackLines[candidates[expected.next() % candidates.size()]];
     startCapture();
     ASSERT_TRUE(book->findBookMove());
     // The pv starts at the move to be played, not at the game's first move.
@@ -123,20 +115,16 @@ TEST_F(OpeningBookTest, NoLookupAfterFourteenPlies) {
   record({moves[13]});
   EXPECT_EQ(book->plies(), 14);
   ASSERT_TRUE(book->board().whiteToMove());
-  std::srand(99);
-  const int next = std::rand();
-  std::srand(99);
+  const RandomSequence before = processRandom();
   startCapture();
   EXPECT_FALSE(book->findBookMove());
   EXPECT_EQ(captured(), "");
-  EXPECT_EQ(std::rand(), next) << "no draw is taken";
+  EXPECT_TRUE(processRandom() == before) << "no draw is taken";
 }
 
 TEST_F(OpeningBookTest, OutOfBookPrintsHyphensOnlyWithWhiteToMove) {
   record({"Nf3", "Nf6", "Ng1"});
-  std::srand(5);
-  const int next = std::rand();
-  std::srand(5);
+  const RandomSequence before = processRandom();
   startCapture();
   EXPECT_FALSE(book->findBookMove());
   EXPECT_EQ(captured(), "");
@@ -146,7 +134,7 @@ TEST_F(OpeningBookTest, OutOfBookPrintsHyphensOnlyWithWhiteToMove) {
   EXPECT_FALSE(book->findBookMove());
   EXPECT_FALSE(book->findBookMove());
   EXPECT_EQ(captured(), "--------------------\n--------------------\n");
-  EXPECT_EQ(std::rand(), next) << "a lookup without candidates takes no draw";
+  EXPECT_TRUE(processRandom() == before) << "a lookup without candidates takes no draw";
 }
 
 // The history must end on a whole move of the line. In the tables the only
@@ -198,6 +186,9 @@ TEST(UciTextOfBookLine, WritesEachMoveInCoordinatesWithASpace) {
 // Two fresh processes given the same commands draw the same lines, and the
 // first draw is the one after the 3845 the position keys take.
 TEST(OpeningBookProcess, FreshProcessesMakeTheSameChoices) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the engine is started through a POSIX shell";
+#endif
   const std::string input =
       "uci\nsetoption name useInternalOpeningBook value true\n"
       "position startpos\ngo\nposition startpos moves e2e4\ngo\nposition startpos\ngo\nquit\n";
@@ -218,9 +209,9 @@ TEST(OpeningBookProcess, FreshProcessesMakeTheSameChoices) {
   const std::string first = run();
   EXPECT_EQ(run(), first);
 
-  std::srand(1);
-  for (int i = 0; i < 3845; ++i) std::rand();
-  const std::string line = whiteLines[std::rand() % kWhiteLineCount];
+  RandomSequence fresh;
+  for (int i = 0; i < 3845; ++i) fresh.next();
+  const std::string line = whiteLines[fresh.next() % kWhiteLineCount];
   SANMoveParser san;
   const std::string pv = uciTextOfBookLine(line, san);
   EXPECT_EQ(first.substr(0, first.find('\n') + 1), "info pv " + pv + "\n");

@@ -5,5 +5,5 @@ foreach(script ${TRANSCRIPT_SCRIPTS})
   get_filename_component(name ${script} NAME_WE)
   get_filename_component(dir ${script} DIRECTORY)
   add_test(NAME transcript.${name}
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/run_transcript.sh $<TARGET_FILE:tolvarine> ${dir}/${name})
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/run_transcript.sh ${TOLVARINE_ENGINE_RUN} ${dir}/${name})
 endforeach()

@@ -420,14 +420,16 @@ std::string percent(double value) {
 
 std::string cppLiteral(const std::string& line) { return "\"" + line + "\""; }
 
-}  // namespace
-}  // namespace tolvarine::bookgen
+// ---------------------------------------------------------------------------
+// The steps of a run, in the order main takes them.
 
-int main(int argc, char** argv) {
-  using namespace tolvarine;
-  using namespace tolvarine::bookgen;
-  signal(SIGPIPE, SIG_IGN);
+// What bookgen prints on standard output at the end, one line at a time.
+struct Report {
+  std::string text;
+  void say(const std::string& line) { text += line + "\n"; }
+};
 
+Options readOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -458,48 +460,53 @@ int main(int argc, char** argv) {
       std::cerr
           << "usage: bookgen [--openings DIR] [--out FILE] [--depth N] [--jobs N] [--hash MB]\n"
              "               [--stockfish PATH] [--limit N] [--dump FILE]\n";
-      return 2;
+      std::exit(2);
     }
   }
   if (options.depth < 12) {
     std::cerr << "bookgen: warning: depth " << options.depth << " is below 12; for a trial only\n";
   }
-  const auto started = std::chrono::steady_clock::now();
+  return options;
+}
 
-  MoveGenerator generator;
-  SANMoveParser reader;
-  int fileCount = 0;
-  std::vector<Opening> openings = readOpenings(options, generator, reader, fileCount);
-
-  std::string report;
-  auto say = [&](const std::string& line) { report += line + "\n"; };
-  say("openings read: " + std::to_string(openings.size()) + " rows from " +
-      std::to_string(fileCount) + " files in " + options.openings);
-
+void reportReplay(const Options& options, const std::vector<Opening>& openings, int fileCount,
+                  Report& report) {
+  report.say("openings read: " + std::to_string(openings.size()) + " rows from " +
+             std::to_string(fileCount) + " files in " + options.openings);
   int replayDrops = 0;
   for (const auto& o : openings) replayDrops += !o.dropReason.empty();
-  say("dropped, do not replay on our board: " + std::to_string(replayDrops));
+  report.say("dropped, do not replay on our board: " + std::to_string(replayDrops));
   for (const auto& o : openings) {
-    if (!o.dropReason.empty()) say("  " + o.where + " " + o.name + ": " + o.dropReason);
+    if (!o.dropReason.empty()) report.say("  " + o.where + " " + o.name + ": " + o.dropReason);
   }
+}
 
-  // Extension: one job per distinct move sequence.
+// The openings that replay, extended to 16 plies: one job per distinct move
+// sequence.
+struct Extensions {
+  std::vector<int> jobOfOpening;            // -1 for an opening that did not replay
+  std::vector<std::vector<Move>> extended;  // per job, when it succeeded
+  std::vector<std::string> failure;         // per job, why it did not
+};
+
+Extensions extendOpenings(const Options& options, const MoveGenerator& generator,
+                          const std::vector<Opening>& openings, std::string* engineName) {
+  Extensions result;
   std::map<std::string, int> jobOf;
   std::vector<std::vector<Move>> jobMoves;
-  std::vector<int> jobOfOpening(openings.size(), -1);
+  result.jobOfOpening.assign(openings.size(), -1);
   for (std::size_t i = 0; i < openings.size(); ++i) {
     const Opening& o = openings[i];
     if (!o.dropReason.empty()) continue;
     const std::string key = uciText(o.moves);
     auto [it, fresh] = jobOf.emplace(key, static_cast<int>(jobMoves.size()));
     if (fresh) jobMoves.push_back(o.moves);
-    jobOfOpening[i] = it->second;
+    result.jobOfOpening[i] = it->second;
   }
 
-  std::string engineName = "stockfish";
-  std::vector<std::vector<Move>> extended(jobMoves.size());
-  std::vector<std::string> jobFailure(jobMoves.size());
-  runParallel(options, "extended", static_cast<int>(jobMoves.size()), &engineName,
+  result.extended.resize(jobMoves.size());
+  result.failure.resize(jobMoves.size());
+  runParallel(options, "extended", static_cast<int>(jobMoves.size()), engineName,
               [&](Engine& engine, int j) {
                 std::vector<Move> moves = jobMoves[j];
                 Board board(kInitialPosition);
@@ -508,58 +515,89 @@ int main(int argc, char** argv) {
                 while (static_cast<int>(moves.size()) < kLinePlies) {
                   const Engine::Result r = engine.search(uciText(moves), options.depth);
                   if (r.best == "(none)") {
-                    jobFailure[j] = "game over after " + std::to_string(moves.size()) + " plies";
+                    result.failure[j] =
+                        "game over after " + std::to_string(moves.size()) + " plies";
                     return;
                   }
                   MoveList list;
                   generator.generateMoves(board, list);
                   Move found = kNoMove;
                   for (const Move m : list) {
-                    if (uciMoveText(m) == r.best && isLegalMove(generator, board, m)) found = m;
+                    if (uciMoveText(m) == r.best && generator.isLegal(board, m)) found = m;
                   }
                   if (found == kNoMove) {
-                    jobFailure[j] =
+                    result.failure[j] =
                         "stockfish's move " + r.best + " is not a legal move of our generator";
                     return;
                   }
                   moves.push_back(found);
                   board.doMove(found);
                 }
-                extended[j] = moves;
+                result.extended[j] = moves;
               });
+  return result;
+}
 
-  // Distinct 16-ply lines, in order of first appearance.
-  struct Line {
-    std::vector<Move> moves;
-    std::string text;
-    std::string firstMove;
-    int sourcePlies = 0;  // most plies any opening of the list gave it
-    int rows = 0;
-    int score = 0;  // White's view
-    std::string formFault;
-  };
+// A distinct 16-ply line.
+struct Line {
+  std::vector<Move> moves;
+  std::string text;
+  std::string firstMove;
+  int sourcePlies = 0;  // most plies any opening of the list gave it
+  int rows = 0;
+  int score = 0;  // White's view
+  std::string formFault;
+};
+
+// Why the engine's book could not hold the SAN line `text`, or nothing.
+std::string formFaultOf(const std::string& text) {
+  std::string fault;
+  for (const char c : text) {
+    const bool allowed = c == ' ' || c == '+' || c == '-' || (c >= '1' && c <= '8') ||
+                         (c >= 'a' && c <= 'h') || c == 'x' ||
+                         std::string_view("BKNOQR").find(c) != std::string_view::npos;
+    if (!allowed) fault = "promotion";
+  }
+  std::istringstream moveTexts(text);
+  std::string san;
+  while (moveTexts >> san) {
+    // A piece move with both file and rank of its origin: "Qh4e1", "Qh4xe1+".
+    if (san[0] == 'O' || !std::isupper(static_cast<unsigned char>(san[0]))) continue;
+    std::string body;
+    for (const char c : san.substr(1)) {
+      if (c != 'x' && c != '+') body += c;
+    }
+    if (body.size() == 4) fault = "disambiguation by whole square";
+  }
+  return fault;
+}
+
+// The distinct extended lines, in order of first appearance.
+std::vector<Line> distinctLines(const MoveGenerator& generator,
+                                const std::vector<Opening>& openings, const Extensions& extensions,
+                                Report& report) {
   std::vector<Line> lines;
   std::map<std::string, int> lineOf;
   int gameOver = 0, engineMismatch = 0, addedPlies = 0, extendedRows = 0;
   std::vector<std::string> failureNotes;
   for (std::size_t i = 0; i < openings.size(); ++i) {
-    const int j = jobOfOpening[i];
+    const int j = extensions.jobOfOpening[i];
     if (j < 0) continue;
-    if (!jobFailure[j].empty()) {
-      (jobFailure[j].rfind("game over", 0) == 0 ? gameOver : engineMismatch)++;
-      failureNotes.push_back("  " + openings[i].where + " " + openings[i].name + ": " +
-                             jobFailure[j]);
+    const std::string& failure = extensions.failure[j];
+    if (!failure.empty()) {
+      (failure.rfind("game over", 0) == 0 ? gameOver : engineMismatch)++;
+      failureNotes.push_back("  " + openings[i].where + " " + openings[i].name + ": " + failure);
       continue;
     }
     if (openings[i].sourcePlies < kLinePlies) {
       ++extendedRows;
       addedPlies += kLinePlies - openings[i].sourcePlies;
     }
-    const std::string key = uciText(extended[j]);
-    auto [it, fresh] = lineOf.emplace(key, static_cast<int>(lines.size()));
+    const std::vector<Move>& moves = extensions.extended[j];
+    auto [it, fresh] = lineOf.emplace(uciText(moves), static_cast<int>(lines.size()));
     if (fresh) {
       Line line;
-      line.moves = extended[j];
+      line.moves = moves;
       Board board(kInitialPosition);
       for (const Move m : line.moves) {
         const std::string san = standardSan(generator, board, m);
@@ -567,55 +605,49 @@ int main(int argc, char** argv) {
         line.text += san + " ";
         board.doMove(m);
       }
-      for (const char c : line.text) {
-        const bool allowed = c == ' ' || c == '+' || c == '-' || (c >= '1' && c <= '8') ||
-                             (c >= 'a' && c <= 'h') || c == 'x' ||
-                             std::string_view("BKNOQR").find(c) != std::string_view::npos;
-        if (!allowed) line.formFault = "promotion";
-      }
-      std::istringstream moveTexts(line.text);
-      std::string san;
-      while (moveTexts >> san) {
-        // A piece move with both file and rank of its origin: "Qh4e1", "Qh4xe1+".
-        if (san[0] == 'O' || !std::isupper(static_cast<unsigned char>(san[0]))) continue;
-        std::string body;
-        for (const char c : san.substr(1)) {
-          if (c != 'x' && c != '+') body += c;
-        }
-        if (body.size() == 4) line.formFault = "disambiguation by whole square";
-      }
+      line.formFault = formFaultOf(line.text);
       lines.push_back(line);
     }
     Line& line = lines[it->second];
     line.rows++;
     line.sourcePlies = std::max(line.sourcePlies, openings[i].sourcePlies);
   }
-  say("dropped, game over before 16 plies: " + std::to_string(gameOver));
-  say("dropped, stockfish move unknown to our generator: " + std::to_string(engineMismatch));
-  for (const auto& note : failureNotes) say(note);
+  report.say("dropped, game over before 16 plies: " + std::to_string(gameOver));
+  report.say("dropped, stockfish move unknown to our generator: " + std::to_string(engineMismatch));
+  for (const auto& note : failureNotes) report.say(note);
   int fullLength = 0, cutRows = 0;
   for (std::size_t i = 0; i < openings.size(); ++i) {
-    const int j = jobOfOpening[i];
-    if (j < 0 || !jobFailure[j].empty() || openings[i].sourcePlies < kLinePlies) continue;
+    const int j = extensions.jobOfOpening[i];
+    if (j < 0 || !extensions.failure[j].empty() || openings[i].sourcePlies < kLinePlies) continue;
     ++fullLength;
     if (openings[i].listPlies > kLinePlies) ++cutRows;
   }
-  say("cut to 16 plies: " + std::to_string(cutRows) +
-      "; exactly 16 plies: " + std::to_string(fullLength - cutRows) +
-      "; extended with stockfish: " + std::to_string(extendedRows) + " rows, " +
-      std::to_string(addedPlies) + " plies added");
+  report.say("cut to 16 plies: " + std::to_string(cutRows) +
+             "; exactly 16 plies: " + std::to_string(fullLength - cutRows) +
+             "; extended with stockfish: " + std::to_string(extendedRows) + " rows, " +
+             std::to_string(addedPlies) + " plies added");
+  return lines;
+}
 
-  // Scores: each distinct line on its own, after ucinewgame.
-  runParallel(options, "scored", static_cast<int>(lines.size()), &engineName,
+// Each distinct line on its own, after ucinewgame.
+void scoreLines(const Options& options, std::vector<Line>& lines, std::string* engineName) {
+  runParallel(options, "scored", static_cast<int>(lines.size()), engineName,
               [&](Engine& engine, int i) {
                 engine.newGame();
                 lines[i].score = engine.search(uciText(lines[i].moves), options.depth).score;
               });
+}
 
+const char* const kGroupLabels[5] = {"e4", "d4", "c4", "Nf3", "other"};
+
+// The two tables, their first-move groups holding the sound lines of their side.
+std::vector<Table> groupLines(const Options& options, const std::vector<Line>& lines,
+                              Report& report) {
   int formDrops = 0;
   for (const auto& line : lines) formDrops += !line.formFault.empty();
-  say("distinct 16-ply lines: " + std::to_string(lines.size()) + " (" + std::to_string(formDrops) +
-      " dropped for their form: promotion or whole-square disambiguation)");
+  report.say("distinct 16-ply lines: " + std::to_string(lines.size()) + " (" +
+             std::to_string(formDrops) +
+             " dropped for their form: promotion or whole-square disambiguation)");
 
   std::vector<Table> tables(2);
   tables[0].name = "whiteLines";
@@ -624,11 +656,10 @@ int main(int argc, char** argv) {
   tables[1].size = kBlackSize;
   const double whiteShares[5] = {48.0, 32.7, 11.2, 7.4, 0.7};
   const double blackShares[5] = {46.8, 35.3, 8.9, 7.8, 1.2};
-  const char* labels[5] = {"e4", "d4", "c4", "Nf3", "other"};
   for (int t = 0; t < 2; ++t) {
     for (int g = 0; g < 5; ++g) {
       Group group;
-      group.label = labels[g];
+      group.label = kGroupLabels[g];
       group.targetShare = (t == 0 ? whiteShares : blackShares)[g];
       tables[t].groups.push_back(group);
     }
@@ -640,7 +671,7 @@ int main(int argc, char** argv) {
     if (!line.formFault.empty()) continue;
     int g = 4;
     for (int k = 0; k < 4; ++k) {
-      if (line.firstMove == labels[k]) g = k;
+      if (line.firstMove == kGroupLabels[k]) g = k;
     }
     if (line.score >= kSoundnessFloor)
       tables[0].groups[g].candidates.push_back(i);
@@ -651,97 +682,94 @@ int main(int argc, char** argv) {
     else
       ++unsound[1];
   }
-  say("rejected as unsound (below -50 cp at depth " + std::to_string(options.depth) + "): " +
-      std::to_string(unsound[0]) + " for White, " + std::to_string(unsound[1]) + " for Black");
+  report.say("rejected as unsound (below -50 cp at depth " + std::to_string(options.depth) +
+             "): " + std::to_string(unsound[0]) + " for White, " + std::to_string(unsound[1]) +
+             " for Black");
+  return tables;
+}
 
-  bool ok = true;
-  std::vector<std::vector<std::string>> rows(2);
-  for (int t = 0; t < 2; ++t) {
-    Table& table = tables[t];
-    const int side = t == 0 ? 1 : -1;
-    for (Group& group : table.groups) {
-      // Within a group the lines with the most named theory stay first, then the soundest.
-      std::sort(group.candidates.begin(), group.candidates.end(), [&](int a, int b) {
-        if (lines[a].sourcePlies != lines[b].sourcePlies)
-          return lines[a].sourcePlies > lines[b].sourcePlies;
-        if (lines[a].score != lines[b].score) return side * lines[a].score > side * lines[b].score;
-        return lines[a].text < lines[b].text;
-      });
-    }
-    allocate(table);
-    int sound = 0, kept = 0;
-    for (const Group& group : table.groups) sound += static_cast<int>(group.candidates.size());
-    if (!table.solved) {
-      say(table.name + ": no weighting reaches " + std::to_string(table.size) +
-          " lines with the shares");
-      ok = false;
-      continue;
-    }
-    std::map<std::string, int> otherFirst;
-    for (const Group& group : table.groups) {
-      kept += group.kept;
-      for (int k = 0; k < group.kept; ++k) {
-        const Line& line = lines[group.candidates[k]];
-        for (int c = 0; c < group.copies; ++c) rows[t].push_back(line.text);
-        if (group.label == "other") otherFirst[line.firstMove] += group.copies;
-      }
-    }
-    std::sort(rows[t].begin(), rows[t].end());
-    say(table.name + ": " + std::to_string(rows[t].size()) + " lines; " + std::to_string(sound) +
-        " sound distinct lines, " + std::to_string(kept) + " kept, " +
-        std::to_string(sound - kept) + " left out by the first-move weights");
-    say("  first move   distinct  copies   lines   share  (target)");
-    for (const Group& group : table.groups) {
-      char text[160];
-      std::snprintf(text, sizeof text, "  %-10s %10d %7d %7d  %s  (%4.1f %%)", group.label.c_str(),
-                    group.kept, group.copies, group.kept * group.copies,
-                    percent(100.0 * group.kept * group.copies / table.size).c_str(),
-                    group.targetShare);
-      say(text);
-    }
-    std::string others = "  other first moves:";
-    for (const auto& [move, count] : otherFirst) others += " " + move + " " + std::to_string(count);
-    say(others);
-
-    // The engine records a game with its own SAN writer, which counts pinned
-    // rivals and gives a whole square where standard SAN gives a rank; a game
-    // leaves the book where the two differ within the plies the book plays.
-    int differing = 0;
-    std::set<std::string> distinct(rows[t].begin(), rows[t].end());
-    for (const std::string& text : distinct) {
-      Board board(kInitialPosition);
-      std::istringstream moveTexts(text);
-      std::string move;
-      for (int ply = 0; ply < 14 && moveTexts >> move; ++ply) {
-        const Move m = reader.parse(move, board);
-        if (reader.toString(m, board) != move) {
-          ++differing;
-          break;
-        }
-        board.doMove(m);
-      }
-    }
-    say("  distinct lines whose first 14 moves the engine writes differently: " +
-        std::to_string(differing));
+// Weights table `t` and fills its rows, sorted; false when no weighting gives
+// it its size with the shares.
+bool fillTable(Table& table, int t, const std::vector<Line>& lines, SANMoveParser& reader,
+               std::vector<std::string>& rows, Report& report) {
+  const int side = t == 0 ? 1 : -1;
+  for (Group& group : table.groups) {
+    // Within a group the lines with the most named theory stay first, then the soundest.
+    std::sort(group.candidates.begin(), group.candidates.end(), [&](int a, int b) {
+      if (lines[a].sourcePlies != lines[b].sourcePlies)
+        return lines[a].sourcePlies > lines[b].sourcePlies;
+      if (lines[a].score != lines[b].score) return side * lines[a].score > side * lines[b].score;
+      return lines[a].text < lines[b].text;
+    });
   }
-
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  char timing[128];
-  std::snprintf(timing, sizeof timing, "%s, depth %d, hash %d MB, %d processes; %.0f s",
-                engineName.c_str(), options.depth, options.hash, options.jobs, seconds);
-  say(timing);
-  std::cout << report;
-
-  if (!options.dump.empty()) {
-    std::ofstream dump(options.dump);
-    for (const auto& line : lines) {
-      dump << line.score << '\t' << line.sourcePlies << '\t' << line.rows << '\t' << line.text
-           << '\n';
+  allocate(table);
+  int sound = 0, kept = 0;
+  for (const Group& group : table.groups) sound += static_cast<int>(group.candidates.size());
+  if (!table.solved) {
+    report.say(table.name + ": no weighting reaches " + std::to_string(table.size) +
+               " lines with the shares");
+    return false;
+  }
+  std::map<std::string, int> otherFirst;
+  for (const Group& group : table.groups) {
+    kept += group.kept;
+    for (int k = 0; k < group.kept; ++k) {
+      const Line& line = lines[group.candidates[k]];
+      for (int c = 0; c < group.copies; ++c) rows.push_back(line.text);
+      if (group.label == "other") otherFirst[line.firstMove] += group.copies;
     }
   }
-  if (!ok) return 1;
+  std::sort(rows.begin(), rows.end());
+  report.say(table.name + ": " + std::to_string(rows.size()) + " lines; " + std::to_string(sound) +
+             " sound distinct lines, " + std::to_string(kept) + " kept, " +
+             std::to_string(sound - kept) + " left out by the first-move weights");
+  report.say("  first move   distinct  copies   lines   share  (target)");
+  for (const Group& group : table.groups) {
+    char text[160];
+    std::snprintf(text, sizeof text, "  %-10s %10d %7d %7d  %s  (%4.1f %%)", group.label.c_str(),
+                  group.kept, group.copies, group.kept * group.copies,
+                  percent(100.0 * group.kept * group.copies / table.size).c_str(),
+                  group.targetShare);
+    report.say(text);
+  }
+  std::string others = "  other first moves:";
+  for (const auto& [move, count] : otherFirst) others += " " + move + " " + std::to_string(count);
+  report.say(others);
 
+  // The engine records a game with its own SAN writer, which counts pinned
+  // rivals and gives a whole square where standard SAN gives a rank; a game
+  // leaves the book where the two differ within the plies the book plays.
+  int differing = 0;
+  std::set<std::string> distinct(rows.begin(), rows.end());
+  for (const std::string& text : distinct) {
+    Board board(kInitialPosition);
+    std::istringstream moveTexts(text);
+    std::string move;
+    for (int ply = 0; ply < 14 && moveTexts >> move; ++ply) {
+      const Move m = reader.parse(move, board);
+      if (reader.toString(m, board) != move) {
+        ++differing;
+        break;
+      }
+      board.doMove(m);
+    }
+  }
+  report.say("  distinct lines whose first 14 moves the engine writes differently: " +
+             std::to_string(differing));
+  return true;
+}
+
+void writeDump(const std::string& path, const std::vector<Line>& lines) {
+  std::ofstream dump(path);
+  for (const auto& line : lines) {
+    dump << line.score << '\t' << line.sourcePlies << '\t' << line.rows << '\t' << line.text
+         << '\n';
+  }
+}
+
+void writeBookLines(const Options& options, const std::string& engineName,
+                    const std::vector<Table>& tables,
+                    const std::vector<std::vector<std::string>>& rows) {
   std::string sourceCommit;
   {
     std::ifstream commit(std::filesystem::path(options.openings) / "SOURCE-COMMIT");
@@ -765,5 +793,45 @@ int main(int argc, char** argv) {
     out << "};\n";
   }
   out << "\n}  // namespace tolvarine\n";
+}
+
+}  // namespace
+}  // namespace tolvarine::bookgen
+
+int main(int argc, char** argv) {
+  using namespace tolvarine;
+  using namespace tolvarine::bookgen;
+  signal(SIGPIPE, SIG_IGN);
+  const Options options = readOptions(argc, argv);
+  const auto started = std::chrono::steady_clock::now();
+
+  MoveGenerator generator;
+  SANMoveParser reader;
+  Report report;
+  int fileCount = 0;
+  const std::vector<Opening> openings = readOpenings(options, generator, reader, fileCount);
+  reportReplay(options, openings, fileCount, report);
+
+  std::string engineName = "stockfish";
+  const Extensions extensions = extendOpenings(options, generator, openings, &engineName);
+  std::vector<Line> lines = distinctLines(generator, openings, extensions, report);
+  scoreLines(options, lines, &engineName);
+
+  std::vector<Table> tables = groupLines(options, lines, report);
+  bool ok = true;
+  std::vector<std::vector<std::string>> rows(2);
+  for (int t = 0; t < 2; ++t) ok = fillTable(tables[t], t, lines, reader, rows[t], report) && ok;
+
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  char timing[128];
+  std::snprintf(timing, sizeof timing, "%s, depth %d, hash %d MB, %d processes; %.0f s",
+                engineName.c_str(), options.depth, options.hash, options.jobs, seconds);
+  report.say(timing);
+  std::cout << report.text;
+
+  if (!options.dump.empty()) writeDump(options.dump, lines);
+  if (!ok) return 1;
+  writeBookLines(options, engineName, tables, rows);
   return 0;
 }

@@ -9,23 +9,10 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/move.h"
 #include "movegen/move_generator.h"
 
 namespace tolvarine::bookgen {
-
-inline bool isLegalMove(const MoveGenerator& generator, Board& board, Move move) {
-  board.doMove(move);
-  const bool legal = generator.isLegalAfterMove(board);
-  board.undoMove(move);
-  return legal;
-}
-
-inline bool isCastling(Move move) {
-  const int piece = getMovingPiece(move), from = fromSquare(move), to = toSquare(move);
-  if (piece == kWhiteKing && from == kSquareE1) return to == kSquareG1 || to == kSquareC1;
-  if (piece == kBlackKing && from == kSquareE8) return to == kSquareG8 || to == kSquareC8;
-  return false;
-}
 
 // Whether the side to move of `board` stands in check.
 inline bool sideToMoveInCheck(const MoveGenerator& generator, const Board& board) {
@@ -53,7 +40,7 @@ inline std::string standardSan(const MoveGenerator& generator, Board& board, Mov
       for (const Move m : list) {
         const int f = fromSquare(m);
         if (f == from || toSquare(m) != to || getMovingPiece(m) != piece || isCastling(m)) continue;
-        if (!isLegalMove(generator, board, m)) continue;
+        if (!generator.isLegal(board, m)) continue;
         rival = true;
         if (squareCol(f) == squareCol(from)) rivalOnFile = true;
         if (squareRow(f) == squareRow(from)) rivalOnRank = true;
