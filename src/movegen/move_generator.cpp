@@ -398,4 +398,182 @@ bool MoveGenerator::isGeneratedLegalMove(const Board& board, Move m) const {
   return std::find(list.begin(), list.end(), m) != list.end() && isLegal(board, m);
 }
 
+namespace {
+
+// For two squares on one rank, file or diagonal: the squares strictly
+// between them, and the whole line through both (empty otherwise).
+struct LineTables {
+  std::uint64_t between[64][64] = {};
+  std::uint64_t line[64][64] = {};
+  LineTables() {
+    for (int a = 0; a < 64; ++a) {
+      for (int dr = -1; dr <= 1; ++dr) {
+        for (int dc = -1; dc <= 1; ++dc) {
+          if (dr == 0 && dc == 0) continue;
+          // The ray from a in one direction, and the full line it lies on.
+          std::uint64_t full = std::uint64_t{1} << a;
+          for (int sign = -1; sign <= 1; sign += 2) {
+            for (int r = squareRow(a) + sign * dr, c = squareCol(a) + sign * dc;
+                 r >= 0 && r < 8 && c >= 0 && c < 8; r += sign * dr, c += sign * dc)
+              full |= std::uint64_t{1} << (8 * r + c);
+          }
+          std::uint64_t passed = 0;
+          for (int r = squareRow(a) + dr, c = squareCol(a) + dc; r >= 0 && r < 8 && c >= 0 && c < 8;
+               r += dr, c += dc) {
+            const int b = 8 * r + c;
+            between[a][b] = passed;
+            line[a][b] = full;
+            passed |= std::uint64_t{1} << b;
+          }
+        }
+      }
+    }
+  }
+};
+
+const LineTables kLines;
+
+// The libgcc call that std::popcount becomes without the popcnt instruction
+// costs more than the arithmetic.
+inline int countBits(std::uint64_t x) {
+  if constexpr (sizeof(void*) == 4) {
+    auto half = [](std::uint32_t v) {
+      v -= (v >> 1) & 0x55555555u;
+      v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+      return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+    };
+    return half(static_cast<std::uint32_t>(x)) + half(static_cast<std::uint32_t>(x >> 32));
+  } else {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    return static_cast<int>((((x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >>
+                            56);
+  }
+}
+
+}  // namespace
+
+int MoveGenerator::countLegalMoves(const Board& board) const {
+  return board.whiteToMove() ? countLegal<true>(board) : countLegal<false>(board);
+}
+
+template <bool White>
+int MoveGenerator::countLegal(const Board& board) const {
+  using S = Side<White>;
+  const std::uint64_t kings = White ? board.whiteKings() : board.blackKings();
+  if (kings == 0 || (kings & (kings - 1))) {
+    // No king or several: rare enough to count the long way.
+    MoveList list;
+    generateMoves(board, list);
+    int legal = 0;
+    for (const Move m : list) legal += isLegal(board, m) ? 1 : 0;
+    return legal;
+  }
+  const int k = lowestSquare(kings);
+  const std::uint64_t own = White ? board.w_occupied : board.b_occupied;
+  const std::uint64_t enemy = White ? board.b_occupied : board.w_occupied;
+  const std::uint64_t empty = ~board.occupied();
+  const AttackTables& t = attacks();
+
+  // The men giving check, and the pins along the lines from the king.
+  const std::uint64_t enemyQueens = White ? board.b_queen : board.w_queen;
+  const std::uint64_t straight = (White ? board.b_rook : board.w_rook) | enemyQueens;
+  const std::uint64_t diagonal = (White ? board.b_bishop : board.w_bishop) | enemyQueens;
+  const std::uint64_t rookLines = t.rookAttacks(k, board);
+  const std::uint64_t bishopLines = t.bishopAttacks(k, board);
+  const std::uint64_t pawnSquares = White ? whitePawnAttacks(bit(k)) : blackPawnAttacks(bit(k));
+  const std::uint64_t checkers =
+      (pawnSquares & (White ? board.b_pawn : board.w_pawn)) |
+      (t.knight_attacks[k] & (White ? board.b_knight : board.w_knight)) |
+      (t.king_attacks[k] & (White ? board.blackKings() : board.whiteKings())) |
+      (rookLines & straight) | (bishopLines & diagonal);
+  const std::uint64_t pinned = pinnedMen(board, k);
+
+  int count = 0;
+  // The king: each target asked on its own, castling as the generator offers it.
+  for (std::uint64_t targets = t.king_attacks[k] & ~own; targets; targets &= targets - 1) {
+    const int to = lowestSquare(targets);
+    Move m = makeMove(k, to, S::kKing);
+    if (enemy & bit(to)) m |= kCaptureBit;
+    count += isLegal(board, m) ? 1 : 0;
+  }
+  constexpr int kHome = White ? kSquareE1 : kSquareE8;
+  const std::uint64_t ownPawns = White ? board.w_pawn : board.b_pawn;
+  if (k == kHome && !checkers && (board.flags & (S::kKingsideRight | S::kQueensideRight))) {
+    constexpr int kF = kHome - 1, kG = kHome - 2, kD = kHome + 1, kC = kHome + 2, kB = kHome + 3;
+    const bool byWhite = !White;
+    if ((board.flags & S::kKingsideRight) && (empty & bit(kF)) && (empty & bit(kG)) &&
+        !isSquareAttacked(board, kF, byWhite) && !isSquareAttacked(board, kG, byWhite))
+      ++count;
+    if ((board.flags & S::kQueensideRight) && (empty & bit(kD)) && (empty & bit(kC)) &&
+        (empty & bit(kB)) && !isSquareAttacked(board, kD, byWhite) &&
+        !isSquareAttacked(board, kC, byWhite))
+      ++count;
+  }
+  // En passant, made as the generator makes it and tested in full: it takes
+  // a man off a square it does not move to.
+  if (const int e = board.lastDoublePushFrom(); e != 0) {
+    const Move ep = kCaptureBit | kEnPassantBit | (static_cast<Move>(S::kEnemyPawn) << 12);
+    const int besideA = White ? e + 15 : e - 17, besideH = White ? e + 17 : e - 15;
+    const int low = White ? 17 : 25, high = White ? 31 : 39;
+    if (besideA >= low && besideA <= high && !onFileA(besideA) && (ownPawns & bit(besideA)))
+      count += isLegal(board, makeMove(besideA, White ? besideA - 7 : besideA + 9, S::kPawn) | ep);
+    if (besideH >= low && besideH <= high && !onFileH(besideH) && (ownPawns & bit(besideH)))
+      count += isLegal(board, makeMove(besideH, White ? besideH - 9 : besideH + 7, S::kPawn) | ep);
+  }
+
+  if (checkers & (checkers - 1)) return count;  // double check: the king must move
+
+  // Where the other men may go: anywhere but their own men, or, in check,
+  // onto the checker or between it and the king.
+  std::uint64_t allowed = ~own;
+  if (checkers) {
+    const int c = lowestSquare(checkers);
+    allowed = checkers | kLines.between[k][c];
+  }
+
+  // Pawns. Those on the last rank are unplayable and the generator skips them.
+  const std::uint64_t pawns =
+      (White ? board.w_pawn : board.b_pawn) & (White ? ~0xFFull : ~0xFF00000000000000ull);
+  constexpr std::uint64_t kLastRank = White ? 0xFFull : 0xFF00000000000000ull;
+  auto countPawns = [&](std::uint64_t p, std::uint64_t mask) {
+    const std::uint64_t toA = White ? (p & ~kFileA) >> 7 : (p & ~kFileA) << 9;
+    const std::uint64_t toH = White ? (p & ~kFileH) >> 9 : (p & ~kFileH) << 7;
+    const std::uint64_t step = (White ? p >> 8 : p << 8) & empty;
+    const std::uint64_t fromStart = p & (White ? 0xFFFF000000000000ull : 0xFFFFull);
+    const std::uint64_t jump = White ? (((fromStart >> 8) & empty) >> 8) & empty
+                                     : (((fromStart << 8) & empty) << 8) & empty;
+    const std::uint64_t captures[2] = {toA & enemy & mask, toH & enemy & mask};
+    int n = countBits(jump & mask);
+    for (const std::uint64_t c : captures)
+      n += countBits(c & ~kLastRank) + 4 * countBits(c & kLastRank);
+    n += countBits(step & mask & ~kLastRank) + 4 * countBits(step & mask & kLastRank);
+    return n;
+  };
+  count += countPawns(pawns & ~pinned, allowed);
+  for (std::uint64_t p = pawns & pinned; p; p &= p - 1) {
+    const int s = lowestSquare(p);
+    count += countPawns(bit(s), allowed & kLines.line[k][s]);
+  }
+  // The pieces: a pinned one keeps to the line through its king.
+  const std::uint64_t pawnsAndKing = (White ? board.w_pawn : board.b_pawn) | kings;
+  for (std::uint64_t men = own & ~pawnsAndKing; men; men &= men - 1) {
+    const int s = lowestSquare(men);
+    std::uint64_t targets;
+    switch (board.pieceAt(s)) {
+      case S::kKnight: targets = t.knight_attacks[s]; break;
+      case S::kBishop: targets = t.bishopAttacks(s, board); break;
+      case S::kRook: targets = t.rookAttacks(s, board); break;
+      default: targets = t.queenAttacks(s, board); break;
+    }
+    targets &= allowed;
+    if (pinned & bit(s)) targets &= kLines.line[k][s];
+    count += countBits(targets);
+  }
+  return count;
+}
+
+template int MoveGenerator::countLegal<true>(const Board&) const;
+template int MoveGenerator::countLegal<false>(const Board&) const;
+
 }  // namespace tolvarine

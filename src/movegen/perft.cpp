@@ -7,15 +7,12 @@ namespace tolvarine {
 namespace {
 
 std::uint64_t countLeaves(Board& board, const MoveGenerator& generator, int depth) {
+  // The last ply is counted, not made.
+  if (depth <= 1) return static_cast<std::uint64_t>(generator.countLegalMoves(board));
   MoveList moves;
   generator.generateMoves(board, moves);
   std::uint64_t leaves = 0;
   const LegalMoves legal(generator, board);
-  // The last ply is counted, not made.
-  if (depth <= 1) {
-    for (const Move m : moves) leaves += legal.isLegal(m) ? 1 : 0;
-    return leaves;
-  }
   for (const Move m : moves) {
     if (!legal.isLegal(m)) continue;
     board.doMove(m);
