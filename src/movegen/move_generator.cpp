@@ -70,7 +70,7 @@ inline void pushPromotions(List& list, Move base) {
 template <bool White>
 [[gnu::always_inline]] inline std::uint64_t capturingPawns(const Board& board) {
   const std::uint64_t enemy = White ? board.b_occupied : board.w_occupied;
-  const std::uint64_t pawns = White ? board.w_pawn : board.b_pawn;
+  const std::uint64_t pawns = White ? board.w_pawn() : board.b_pawn();
   // The shifts drop whatever leaves the board.
   std::uint64_t pawnCapturers =
       White ? (pawns & ~kFileA & (enemy << 7)) | (pawns & ~kFileH & (enemy << 9))
@@ -93,7 +93,7 @@ template <bool White>
 template <bool White>
 [[gnu::always_inline]] inline std::uint64_t capturingMen(const Board& board) {
   const std::uint64_t own = White ? board.w_occupied : board.b_occupied;
-  return (own & ~(White ? board.w_pawn : board.b_pawn)) | capturingPawns<White>(board);
+  return (own & ~(White ? board.w_pawn() : board.b_pawn())) | capturingPawns<White>(board);
 }
 
 // The captures of the man on `s`, highest target first; a pawn's toward the
@@ -251,9 +251,10 @@ void MoveGenerator::generateMoves(const Board& board, MoveList& list) const {
 }
 
 std::uint64_t MoveGenerator::attackedSquares(const Board& board, bool white) const {
-  std::uint64_t attacked = white ? whitePawnAttacks(board.w_pawn) : blackPawnAttacks(board.b_pawn);
+  std::uint64_t attacked =
+      white ? whitePawnAttacks(board.w_pawn()) : blackPawnAttacks(board.b_pawn());
   const std::uint64_t men = white ? board.w_occupied : board.b_occupied;
-  const std::uint64_t pawns = white ? board.w_pawn : board.b_pawn;
+  const std::uint64_t pawns = white ? board.w_pawn() : board.b_pawn();
   forEachSquare(men & ~pawns, [&](int s) {
     switch (board.pieceAt(s)) {
       case kWhiteKnight:
@@ -273,17 +274,17 @@ std::uint64_t MoveGenerator::attackedSquares(const Board& board, bool white) con
 bool MoveGenerator::isSquareAttacked(const Board& board, int square, bool byWhite) const {
   const std::uint64_t target = bit(square);
   if (byWhite) {
-    if (whitePawnAttacks(board.w_pawn) & target) return true;
-    if (attacks().knight_attacks[square] & board.w_knight) return true;
+    if (whitePawnAttacks(board.w_pawn()) & target) return true;
+    if (attacks().knight_attacks[square] & board.w_knight()) return true;
     if (attacks().king_attacks[square] & board.whiteKings()) return true;
-    if (attacks().bishopAttacks(square, board) & (board.w_bishop | board.w_queen)) return true;
-    return (attacks().rookAttacks(square, board) & (board.w_rook | board.w_queen)) != 0;
+    if (attacks().bishopAttacks(square, board) & (board.w_bishop() | board.w_queen())) return true;
+    return (attacks().rookAttacks(square, board) & (board.w_rook() | board.w_queen())) != 0;
   }
-  if (blackPawnAttacks(board.b_pawn) & target) return true;
-  if (attacks().knight_attacks[square] & board.b_knight) return true;
+  if (blackPawnAttacks(board.b_pawn()) & target) return true;
+  if (attacks().knight_attacks[square] & board.b_knight()) return true;
   if (attacks().king_attacks[square] & board.blackKings()) return true;
-  if (attacks().bishopAttacks(square, board) & (board.b_bishop | board.b_queen)) return true;
-  return (attacks().rookAttacks(square, board) & (board.b_rook | board.b_queen)) != 0;
+  if (attacks().bishopAttacks(square, board) & (board.b_bishop() | board.b_queen())) return true;
+  return (attacks().rookAttacks(square, board) & (board.b_rook() | board.b_queen())) != 0;
 }
 
 bool MoveGenerator::isLegalAfterMove(const Board& board) const {
@@ -330,11 +331,11 @@ bool MoveGenerator::isLegal(const Board& board, Move m) const {
   if (!kings) return true;  // nothing left to attack, as after a king's capture
   const int k = lowestSquare(kings);
 
-  const std::uint64_t pawns = (white ? board.b_pawn : board.w_pawn) & ~taken;
-  const std::uint64_t knights = (white ? board.b_knight : board.w_knight) & ~taken;
-  const std::uint64_t bishops = (white ? board.b_bishop : board.w_bishop) & ~taken;
-  const std::uint64_t rooks = (white ? board.b_rook : board.w_rook) & ~taken;
-  const std::uint64_t queens = (white ? board.b_queen : board.w_queen) & ~taken;
+  const std::uint64_t pawns = (white ? board.b_pawn() : board.w_pawn()) & ~taken;
+  const std::uint64_t knights = (white ? board.b_knight() : board.w_knight()) & ~taken;
+  const std::uint64_t bishops = (white ? board.b_bishop() : board.w_bishop()) & ~taken;
+  const std::uint64_t rooks = (white ? board.b_rook() : board.w_rook()) & ~taken;
+  const std::uint64_t queens = (white ? board.b_queen() : board.w_queen()) & ~taken;
   const std::uint64_t enemyKings = (white ? board.blackKings() : board.whiteKings()) & ~taken;
   // The enemy pawns that attack k stand where a pawn of ours on k would capture.
   const std::uint64_t pawnSquares = white ? whitePawnAttacks(bit(k)) : blackPawnAttacks(bit(k));
@@ -354,9 +355,9 @@ namespace {
 std::uint64_t pinnedMen(const Board& board, int k) {
   const bool white = board.whiteToMove();
   const std::uint64_t own = white ? board.w_occupied : board.b_occupied;
-  const std::uint64_t queens = white ? board.b_queen : board.w_queen;
-  const std::uint64_t straight = (white ? board.b_rook : board.w_rook) | queens;
-  const std::uint64_t diagonal = (white ? board.b_bishop : board.w_bishop) | queens;
+  const std::uint64_t queens = white ? board.b_queen() : board.w_queen();
+  const std::uint64_t straight = (white ? board.b_rook() : board.w_rook()) | queens;
+  const std::uint64_t diagonal = (white ? board.b_bishop() : board.w_bishop()) | queens;
   const Occupancy occupancy(board);
   std::uint64_t pinned = 0;
   auto alongLine = [&](auto lineAttacks, std::uint64_t sliders) {
@@ -476,15 +477,15 @@ int MoveGenerator::countLegal(const Board& board) const {
   const AttackTables& t = attacks();
 
   // The men giving check, and the pins along the lines from the king.
-  const std::uint64_t enemyQueens = White ? board.b_queen : board.w_queen;
-  const std::uint64_t straight = (White ? board.b_rook : board.w_rook) | enemyQueens;
-  const std::uint64_t diagonal = (White ? board.b_bishop : board.w_bishop) | enemyQueens;
+  const std::uint64_t enemyQueens = White ? board.b_queen() : board.w_queen();
+  const std::uint64_t straight = (White ? board.b_rook() : board.w_rook()) | enemyQueens;
+  const std::uint64_t diagonal = (White ? board.b_bishop() : board.w_bishop()) | enemyQueens;
   const std::uint64_t rookLines = t.rookAttacks(k, board);
   const std::uint64_t bishopLines = t.bishopAttacks(k, board);
   const std::uint64_t pawnSquares = White ? whitePawnAttacks(bit(k)) : blackPawnAttacks(bit(k));
   const std::uint64_t checkers =
-      (pawnSquares & (White ? board.b_pawn : board.w_pawn)) |
-      (t.knight_attacks[k] & (White ? board.b_knight : board.w_knight)) |
+      (pawnSquares & (White ? board.b_pawn() : board.w_pawn())) |
+      (t.knight_attacks[k] & (White ? board.b_knight() : board.w_knight())) |
       (t.king_attacks[k] & (White ? board.blackKings() : board.whiteKings())) |
       (rookLines & straight) | (bishopLines & diagonal);
   const std::uint64_t pinned = pinnedMen(board, k);
@@ -498,7 +499,7 @@ int MoveGenerator::countLegal(const Board& board) const {
     count += isLegal(board, m) ? 1 : 0;
   }
   constexpr int kHome = White ? kSquareE1 : kSquareE8;
-  const std::uint64_t ownPawns = White ? board.w_pawn : board.b_pawn;
+  const std::uint64_t ownPawns = White ? board.w_pawn() : board.b_pawn();
   if (k == kHome && !checkers && (board.flags & (S::kKingsideRight | S::kQueensideRight))) {
     constexpr int kF = kHome - 1, kG = kHome - 2, kD = kHome + 1, kC = kHome + 2, kB = kHome + 3;
     const bool byWhite = !White;
@@ -534,7 +535,7 @@ int MoveGenerator::countLegal(const Board& board) const {
 
   // Pawns. Those on the last rank are unplayable and the generator skips them.
   const std::uint64_t pawns =
-      (White ? board.w_pawn : board.b_pawn) & (White ? ~0xFFull : ~0xFF00000000000000ull);
+      (White ? board.w_pawn() : board.b_pawn()) & (White ? ~0xFFull : ~0xFF00000000000000ull);
   constexpr std::uint64_t kLastRank = White ? 0xFFull : 0xFF00000000000000ull;
   auto countPawns = [&](std::uint64_t p, std::uint64_t mask) {
     const std::uint64_t toA = White ? (p & ~kFileA) >> 7 : (p & ~kFileA) << 9;
@@ -556,7 +557,7 @@ int MoveGenerator::countLegal(const Board& board) const {
     count += countPawns(bit(s), allowed & kLines.line[k][s]);
   }
   // The pieces: a pinned one keeps to the line through its king.
-  const std::uint64_t pawnsAndKing = (White ? board.w_pawn : board.b_pawn) | kings;
+  const std::uint64_t pawnsAndKing = (White ? board.w_pawn() : board.b_pawn()) | kings;
   for (std::uint64_t men = own & ~pawnsAndKing; men; men &= men - 1) {
     const int s = lowestSquare(men);
     std::uint64_t targets;
