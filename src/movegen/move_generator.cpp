@@ -140,9 +140,14 @@ template <bool White, typename List>
   targets &= enemy;
   if (!targets) return;
   const Move flags = rightsLostByMover<White>(board, piece, s);
-  forEachSquare(targets, [&](int to) {
-    list.push(captureMove(board, s, to, piece) | flags | rightsLostByCaptureOn<White>(board, to));
-  });
+  // Most searches have no rook corner of the opponent's left to capture on.
+  if (board.flags & (White ? kBlackKingside | kBlackQueenside : kWhiteKingside | kWhiteQueenside)) {
+    forEachSquare(targets, [&](int to) {
+      list.push(captureMove(board, s, to, piece) | flags | rightsLostByCaptureOn<White>(board, to));
+    });
+  } else {
+    forEachSquare(targets, [&](int to) { list.push(captureMove(board, s, to, piece) | flags); });
+  }
 }
 
 }  // namespace
