@@ -118,9 +118,10 @@ template <bool White, typename List>
     const int toH = White ? s - 9 : s + 7;
     const bool promoting = White ? s <= 15 : s >= 48;
     auto pushCaptureOn = [&](int to) {
-      const Move m = captureMove(board, s, to, piece) | rightsLostByCaptureOn<White>(board, to);
+      // Only a promotion lands on the opponent's rook corners.
+      const Move m = captureMove(board, s, to, piece);
       if (promoting)
-        pushPromotions<White>(list, m);
+        pushPromotions<White>(list, m | rightsLostByCaptureOn<White>(board, to));
       else
         list.push(m);
     };
