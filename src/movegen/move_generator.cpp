@@ -355,58 +355,6 @@ bool MoveGenerator::isLegal(const Board& board, Move m) const {
 
 namespace {
 
-// The men of the side to move that stand alone between its king on `k` and
-// an enemy slider along one line: what the king would see beyond each of
-// them, were it gone.
-std::uint64_t pinnedMen(const Board& board, int k) {
-  const bool white = board.whiteToMove();
-  const std::uint64_t own = white ? board.w_occupied : board.b_occupied;
-  const std::uint64_t queens = white ? board.b_queen() : board.w_queen();
-  const std::uint64_t straight = (white ? board.b_rook() : board.w_rook()) | queens;
-  const std::uint64_t diagonal = (white ? board.b_bishop() : board.w_bishop()) | queens;
-  const Occupancy occupancy(board);
-  std::uint64_t pinned = 0;
-  auto alongLine = [&](auto lineAttacks, std::uint64_t sliders) {
-    if (!sliders) return;
-    const std::uint64_t seen = lineAttacks(occupancy);
-    for (std::uint64_t blockers = seen & own; blockers; blockers &= blockers - 1) {
-      const int b = lowestSquare(blockers);
-      Occupancy without = occupancy;
-      without.flip(b);
-      if (lineAttacks(without) & ~seen & sliders) pinned |= bit(b);
-    }
-  };
-  const AttackTables& t = attacks();
-  alongLine([&](const Occupancy& o) { return t.rankAttacks(k, o); }, straight);
-  alongLine([&](const Occupancy& o) { return t.fileAttacks(k, o); }, straight);
-  alongLine([&](const Occupancy& o) { return t.a8h1Attacks(k, o); }, diagonal);
-  alongLine([&](const Occupancy& o) { return t.a1h8Attacks(k, o); }, diagonal);
-  return pinned;
-}
-
-std::uint64_t unsafeMen(const MoveGenerator& generator, const Board& board) {
-  const bool white = board.whiteToMove();
-  const std::uint64_t kings = white ? board.whiteKings() : board.blackKings();
-  if (kings == 0) return 0;               // no king to expose
-  if (kings & (kings - 1)) return ~0ull;  // several: every move the long way
-  const int k = lowestSquare(kings);
-  if (generator.isSquareAttacked(board, k, !white)) return ~0ull;
-  return kings | pinnedMen(board, k);
-}
-
-}  // namespace
-
-LegalMoves::LegalMoves(const MoveGenerator& generator, const Board& board)
-    : generator_(generator), board_(board), unsafe_(unsafeMen(generator, board)) {}
-
-bool MoveGenerator::isGeneratedLegalMove(const Board& board, Move m) const {
-  MoveList list;
-  generateMoves(board, list);
-  return std::find(list.begin(), list.end(), m) != list.end() && isLegal(board, m);
-}
-
-namespace {
-
 // For two squares on one rank, file or diagonal: the squares strictly
 // between them, and the whole line through both (empty otherwise).
 struct LineTables {
@@ -458,7 +406,55 @@ inline int countBits(std::uint64_t x) {
   }
 }
 
+// The men of the side to move that stand alone between its king on `k` and
+// an enemy slider along one line: what the king would see beyond each of
+// them, were it gone.
+std::uint64_t pinnedMen(const Board& board, int k) {
+  const bool white = board.whiteToMove();
+  const std::uint64_t own = white ? board.w_occupied : board.b_occupied;
+  const std::uint64_t queens = white ? board.b_queen() : board.w_queen();
+  const std::uint64_t straight = (white ? board.b_rook() : board.w_rook()) | queens;
+  const std::uint64_t diagonal = (white ? board.b_bishop() : board.w_bishop()) | queens;
+  const Occupancy occupancy(board);
+  const AttackTables& t = attacks();
+  std::uint64_t pinned = 0;
+  // With the king's nearest men of its own side lifted off all at once, a
+  // slider it sees anew stands behind exactly one of them.
+  auto alongLines = [&](auto lineAttacks, std::uint64_t sliders) {
+    if (!sliders) return;
+    const std::uint64_t seen = lineAttacks(occupancy);
+    const std::uint64_t blockers = seen & own;
+    if (!blockers) return;
+    Occupancy without = occupancy;
+    for (std::uint64_t b = blockers; b; b &= b - 1) without.flip(lowestSquare(b));
+    for (std::uint64_t p = lineAttacks(without) & ~seen & sliders; p; p &= p - 1)
+      pinned |= kLines.between[k][lowestSquare(p)] & blockers;
+  };
+  alongLines([&](const Occupancy& o) { return t.rookAttacks(k, o); }, straight);
+  alongLines([&](const Occupancy& o) { return t.bishopAttacks(k, o); }, diagonal);
+  return pinned;
+}
+
+std::uint64_t unsafeMen(const MoveGenerator& generator, const Board& board) {
+  const bool white = board.whiteToMove();
+  const std::uint64_t kings = white ? board.whiteKings() : board.blackKings();
+  if (kings == 0) return 0;               // no king to expose
+  if (kings & (kings - 1)) return ~0ull;  // several: every move the long way
+  const int k = lowestSquare(kings);
+  if (generator.isSquareAttacked(board, k, !white)) return ~0ull;
+  return kings | pinnedMen(board, k);
+}
+
 }  // namespace
+
+LegalMoves::LegalMoves(const MoveGenerator& generator, const Board& board)
+    : generator_(generator), board_(board), unsafe_(unsafeMen(generator, board)) {}
+
+bool MoveGenerator::isGeneratedLegalMove(const Board& board, Move m) const {
+  MoveList list;
+  generateMoves(board, list);
+  return std::find(list.begin(), list.end(), m) != list.end() && isLegal(board, m);
+}
 
 int MoveGenerator::countLegalMoves(const Board& board) const {
   return board.whiteToMove() ? countLegal<true>(board) : countLegal<false>(board);
@@ -497,12 +493,28 @@ int MoveGenerator::countLegal(const Board& board) const {
   const std::uint64_t pinned = pinnedMen(board, k);
 
   int count = 0;
-  // The king: each target asked on its own, castling as the generator offers it.
-  for (std::uint64_t targets = t.king_attacks[k] & ~own; targets; targets &= targets - 1) {
-    const int to = lowestSquare(targets);
-    Move m = makeMove(k, to, S::kKing);
-    if (enemy & bit(to)) m |= kCaptureBit;
-    count += isLegal(board, m) ? 1 : 0;
+  // The king: each target asked as isLegal asks it, with the king lifted off
+  // its square so that a line through it shows, and the man it takes gone;
+  // then castling as the generator offers it.
+  if (std::uint64_t targets = t.king_attacks[k] & ~own) {
+    const std::uint64_t enemyPawns = White ? board.b_pawn() : board.w_pawn();
+    const std::uint64_t enemyKnights = White ? board.b_knight() : board.w_knight();
+    const std::uint64_t enemyKings = White ? board.blackKings() : board.whiteKings();
+    Occupancy lifted(board);
+    lifted.flip(k);
+    for (; targets; targets &= targets - 1) {
+      const int to = lowestSquare(targets);
+      const std::uint64_t kept = ~(enemy & bit(to));
+      Occupancy after = lifted;
+      if (!(enemy & bit(to))) after.flip(to);
+      const std::uint64_t pawnsOn = White ? whitePawnAttacks(bit(to)) : blackPawnAttacks(bit(to));
+      const bool attacked = (pawnsOn & enemyPawns & kept) ||
+                            (t.knight_attacks[to] & enemyKnights & kept) ||
+                            (t.king_attacks[to] & enemyKings & kept) ||
+                            (t.bishopAttacks(to, after) & diagonal & kept) ||
+                            (t.rookAttacks(to, after) & straight & kept);
+      count += attacked ? 0 : 1;
+    }
   }
   constexpr int kHome = White ? kSquareE1 : kSquareE8;
   const std::uint64_t ownPawns = White ? board.w_pawn() : board.b_pawn();
@@ -550,11 +562,14 @@ int MoveGenerator::countLegal(const Board& board) const {
     const std::uint64_t fromStart = p & (White ? 0xFFFF000000000000ull : 0xFFFFull);
     const std::uint64_t jump = White ? (((fromStart >> 8) & empty) >> 8) & empty
                                      : (((fromStart << 8) & empty) << 8) & empty;
-    const std::uint64_t captures[2] = {toA & enemy & mask, toH & enemy & mask};
-    int n = countBits(jump & mask);
-    for (const std::uint64_t c : captures)
-      n += countBits(c & ~kLastRank) + 4 * countBits(c & kLastRank);
-    n += countBits(step & mask & ~kLastRank) + 4 * countBits(step & mask & kLastRank);
+    const std::uint64_t captureA = toA & enemy & mask, captureH = toH & enemy & mask;
+    const std::uint64_t push = step & mask;
+    int n = countBits(jump & mask) + countBits(captureA) + countBits(captureH) + countBits(push);
+    // A promotion is four moves.
+    if ((captureA | captureH | push) & kLastRank) {
+      n += 3 * (countBits(captureA & kLastRank) + countBits(captureH & kLastRank) +
+                countBits(push & kLastRank));
+    }
     return n;
   };
   count += countPawns(pawns & ~pinned, allowed);
