@@ -386,7 +386,11 @@ struct LineTables {
   }
 };
 
-const LineTables kLines;
+// Built on first use: only the move counter needs them, never the engine.
+const LineTables& lines() {
+  static const LineTables tables;
+  return tables;
+}
 
 // The libgcc call that std::popcount becomes without the popcnt instruction
 // costs more than the arithmetic.
@@ -428,7 +432,7 @@ std::uint64_t pinnedMen(const Board& board, int k) {
     Occupancy without = occupancy;
     for (std::uint64_t b = blockers; b; b &= b - 1) without.flip(lowestSquare(b));
     for (std::uint64_t p = lineAttacks(without) & ~seen & sliders; p; p &= p - 1)
-      pinned |= kLines.between[k][lowestSquare(p)] & blockers;
+      pinned |= lines().between[k][lowestSquare(p)] & blockers;
   };
   alongLines([&](const Occupancy& o) { return t.rookAttacks(k, o); }, straight);
   alongLines([&](const Occupancy& o) { return t.bishopAttacks(k, o); }, diagonal);
@@ -477,6 +481,7 @@ int MoveGenerator::countLegal(const Board& board) const {
   const std::uint64_t enemy = White ? board.b_occupied : board.w_occupied;
   const std::uint64_t empty = ~board.occupied();
   const AttackTables& t = attacks();
+  const LineTables& geometry = lines();
 
   // The men giving check, and the pins along the lines from the king.
   const std::uint64_t enemyQueens = White ? board.b_queen() : board.w_queen();
@@ -548,7 +553,7 @@ int MoveGenerator::countLegal(const Board& board) const {
   std::uint64_t allowed = ~own;
   if (checkers) {
     const int c = lowestSquare(checkers);
-    allowed = checkers | kLines.between[k][c];
+    allowed = checkers | geometry.between[k][c];
   }
 
   // Pawns. Those on the last rank are unplayable and the generator skips them.
@@ -575,7 +580,7 @@ int MoveGenerator::countLegal(const Board& board) const {
   count += countPawns(pawns & ~pinned, allowed);
   for (std::uint64_t p = pawns & pinned; p; p &= p - 1) {
     const int s = lowestSquare(p);
-    count += countPawns(bit(s), allowed & kLines.line[k][s]);
+    count += countPawns(bit(s), allowed & geometry.line[k][s]);
   }
   // The pieces: a pinned one keeps to the line through its king.
   const std::uint64_t pawnsAndKing = (White ? board.w_pawn() : board.b_pawn()) | kings;
@@ -589,7 +594,7 @@ int MoveGenerator::countLegal(const Board& board) const {
       default: targets = t.queenAttacks(s, board); break;
     }
     targets &= allowed;
-    if (pinned & bit(s)) targets &= kLines.line[k][s];
+    if (pinned & bit(s)) targets &= geometry.line[k][s];
     count += countBits(targets);
   }
   return count;
