@@ -72,10 +72,8 @@ void Board::setPositionWithString(std::string_view fen) {
   }
 
   w_occupied = b_occupied = occupied_rl90 = occupied_a8h1 = occupied_a1h8 = 0;
-  w_pawn = w_knight = w_bishop = w_rook = w_queen = 0;
-  b_pawn = b_knight = b_bishop = b_rook = b_queen = 0;
+  pieces_ = {};
   for (auto& s : squares_) s = 0;
-  w_king_ = b_king_ = 0;
   material_ = 0;
   for (int i = 0; i < 64; ++i) addPiece(cells[i], (i & ~7) + 7 - (i & 7));
 
@@ -138,7 +136,7 @@ void Board::grantEnPassantFromText(std::string_view fen) {
   ep_history.back() = static_cast<std::uint8_t>(origin);
 }
 
-bool Board::isPlayable() const { return ((w_pawn | b_pawn) & kBackRanks) == 0; }
+bool Board::isPlayable() const { return ((w_pawn() | b_pawn()) & kBackRanks) == 0; }
 
 void Board::printBoard() const { printBoard(std::cout); }
 
@@ -166,17 +164,17 @@ void Board::printBoard(std::ostream& out) const {
 bool Board::equals(const Board& o) const {
   return w_occupied == o.w_occupied && b_occupied == o.b_occupied &&
          occupied_rl90 == o.occupied_rl90 && occupied_a8h1 == o.occupied_a8h1 &&
-         occupied_a1h8 == o.occupied_a1h8 && w_pawn == o.w_pawn && w_knight == o.w_knight &&
-         w_bishop == o.w_bishop && w_rook == o.w_rook && w_queen == o.w_queen &&
-         b_pawn == o.b_pawn && b_knight == o.b_knight && b_bishop == o.b_bishop &&
-         b_rook == o.b_rook && b_queen == o.b_queen && flags == o.flags;
+         occupied_a1h8 == o.occupied_a1h8 && w_pawn() == o.w_pawn() && w_knight() == o.w_knight() &&
+         w_bishop() == o.w_bishop() && w_rook() == o.w_rook() && w_queen() == o.w_queen() &&
+         b_pawn() == o.b_pawn() && b_knight() == o.b_knight() && b_bishop() == o.b_bishop() &&
+         b_rook() == o.b_rook() && b_queen() == o.b_queen() && flags == o.flags;
 }
 
 namespace {
 
 constexpr const char* kPieceBoardName[13] = {
-    "",       "w_pawn",   "w_knight", "w_bishop", "w_rook",  "w_queen", "w_king_",
-    "b_pawn", "b_knight", "b_bishop", "b_rook",   "b_queen", "b_king_"};
+    "",       "w_pawn",   "w_knight", "w_bishop", "w_rook",  "w_queen",     "whiteKings()",
+    "b_pawn", "b_knight", "b_bishop", "b_rook",   "b_queen", "blackKings()"};
 
 }  // namespace
 
@@ -200,7 +198,7 @@ TOLVARINE_NO_COVERAGE bool Board::isConsistent(std::string* why) const {
   std::uint64_t seen = 0;
   for (int piece = kWhitePawn; piece <= kBlackKing; ++piece) {
     if (piece == kWhiteKing || piece == kBlackKing) continue;
-    const std::uint64_t bits = this->*kPieceBoards[piece];
+    const std::uint64_t bits = pieces_[piece];
     const std::string_view name = kPieceBoardName[piece];
     if (bits & seen) return fail(std::string(name) + " overlaps another piece board");
     const bool white = piece < kWhiteKing;
@@ -210,8 +208,10 @@ TOLVARINE_NO_COVERAGE bool Board::isConsistent(std::string* why) const {
     seen |= bits;
   }
   // Kings are whatever of a colour's occupancy no piece board holds.
-  if (w_king_ != (w_occupied & ~seen)) return fail("w_king_ out of step with w_occupied");
-  if (b_king_ != (b_occupied & ~seen)) return fail("b_king_ out of step with b_occupied");
+  if (pieces_[kWhiteKing] != (w_occupied & ~seen))
+    return fail("whiteKings() out of step with w_occupied");
+  if (pieces_[kBlackKing] != (b_occupied & ~seen))
+    return fail("blackKings() out of step with b_occupied");
 
   std::uint64_t rl90 = 0, a8h1 = 0, a1h8 = 0;
   for (std::uint64_t men = w_occupied | b_occupied; men; men &= men - 1) {
@@ -227,7 +227,7 @@ TOLVARINE_NO_COVERAGE bool Board::isConsistent(std::string* why) const {
   int expected[64] = {};
   std::int32_t material = 0;
   for (int piece = kWhitePawn; piece <= kBlackKing; ++piece) {
-    for (std::uint64_t bits = this->*kPieceBoards[piece]; bits; bits &= bits - 1) {
+    for (std::uint64_t bits = pieces_[piece]; bits; bits &= bits - 1) {
       const int square = std::countr_zero(bits);
       expected[square] = piece;
       if (piece != kWhiteKing && piece != kBlackKing) material += piece_square_value[piece][square];
@@ -280,12 +280,12 @@ void Board::addPiece(int piece, int square) {
 void Board::removeWhitePieceAt(int square) {
   const std::uint64_t mask = bit(square);
   w_occupied ^= mask;
-  w_pawn &= ~mask;
-  w_knight &= ~mask;
-  w_bishop &= ~mask;
-  w_rook &= ~mask;
-  w_queen &= ~mask;
-  w_king_ = w_occupied & ~(w_pawn | w_knight | w_bishop | w_rook | w_queen);
+  w_pawn() &= ~mask;
+  w_knight() &= ~mask;
+  w_bishop() &= ~mask;
+  w_rook() &= ~mask;
+  w_queen() &= ~mask;
+  pieces_[kWhiteKing] = w_occupied & ~(w_pawn() | w_knight() | w_bishop() | w_rook() | w_queen());
   material_ -= piece_square_value[squares_[square]][square];
   squares_[square] = kEmpty;
 }
@@ -293,12 +293,12 @@ void Board::removeWhitePieceAt(int square) {
 void Board::removeBlackPieceAt(int square) {
   const std::uint64_t mask = bit(square);
   b_occupied ^= mask;
-  b_pawn &= ~mask;
-  b_knight &= ~mask;
-  b_bishop &= ~mask;
-  b_rook &= ~mask;
-  b_queen &= ~mask;
-  b_king_ = b_occupied & ~(b_pawn | b_knight | b_bishop | b_rook | b_queen);
+  b_pawn() &= ~mask;
+  b_knight() &= ~mask;
+  b_bishop() &= ~mask;
+  b_rook() &= ~mask;
+  b_queen() &= ~mask;
+  pieces_[kBlackKing] = b_occupied & ~(b_pawn() | b_knight() | b_bishop() | b_rook() | b_queen());
   material_ -= piece_square_value[squares_[square]][square];
   squares_[square] = kEmpty;
 }
@@ -394,7 +394,7 @@ void Board::doSpecialMove(Move m) {
     flipRotated(from, to);
     squares_[to] = static_cast<std::uint8_t>(mover);
     if (king) {
-      (white ? w_king_ : b_king_) ^= both;
+      pieceBoard(white ? kWhiteKing : kBlackKing) ^= both;
       if (isCastling(m)) moveCastlingRook(mover, from, to, false);
     } else {
       pieceBoard(mover) ^= both;
@@ -421,7 +421,7 @@ void Board::doSpecialMove(Move m) {
     } else {
       std::cout << "Erreur promotionpiece";
       // In the occupancy but in no piece board: it counts as a king.
-      (white ? w_king_ : b_king_) |= toBit;
+      pieceBoard(white ? kWhiteKing : kBlackKing) |= toBit;
       squares_[to] = white ? kWhiteKing : kBlackKing;
     }
   } else if (pawn && isEnPassant(m)) {
@@ -437,7 +437,7 @@ void Board::doSpecialMove(Move m) {
     flipRotated(from);
     squares_[to] = static_cast<std::uint8_t>(mover);
     if (king) {
-      (white ? w_king_ : b_king_) ^= both;
+      pieceBoard(white ? kWhiteKing : kBlackKing) ^= both;
     } else {
       pieceBoard(mover) ^= both;
       material_ += value[mover][to] - value[mover][from];
@@ -470,7 +470,7 @@ void Board::undoSpecialMove(Move m) {
     flipRotated(from, to);
     squares_[to] = kEmpty;
     if (king) {
-      (white ? w_king_ : b_king_) ^= both;
+      pieceBoard(white ? kWhiteKing : kBlackKing) ^= both;
       if (isCastling(m)) moveCastlingRook(mover, from, to, true);
     } else {
       pieceBoard(mover) ^= both;
@@ -479,7 +479,7 @@ void Board::undoSpecialMove(Move m) {
   } else if (pawn && isPromotion(m)) {
     const int promoted = squares_[to];
     if (promoted == kWhiteKing || promoted == kBlackKing) {
-      (white ? w_king_ : b_king_) ^= toBit;
+      pieceBoard(white ? kWhiteKing : kBlackKing) ^= toBit;
     } else if (promoted != kEmpty) {
       pieceBoard(promoted) ^= toBit;
       material_ -= value[promoted][to];
@@ -501,7 +501,7 @@ void Board::undoSpecialMove(Move m) {
     flipRotated(from, to);
   } else {
     if (king) {
-      (white ? w_king_ : b_king_) ^= both;
+      pieceBoard(white ? kWhiteKing : kBlackKing) ^= both;
     } else {
       pieceBoard(mover) ^= both;
       material_ += value[mover][from] - value[mover][to];

@@ -74,8 +74,6 @@ class Board {
   std::uint64_t occupied_rl90 = 0;
   std::uint64_t occupied_a8h1 = 0;
   std::uint64_t occupied_a1h8 = 0;
-  std::uint64_t w_pawn = 0, w_knight = 0, w_bishop = 0, w_rook = 0, w_queen = 0;
-  std::uint64_t b_pawn = 0, b_knight = 0, b_bishop = 0, b_rook = 0, b_queen = 0;
   std::uint32_t flags = 0;
   EpHistory ep_history;
   const BitTables* bit_tables;
@@ -83,6 +81,28 @@ class Board {
   void setPositionWithString(std::string_view fen);
   void printBoard() const;
   void printBoard(std::ostream& out) const;
+
+  // The piece boards, each man's square set by kind; the kings' are derived.
+  std::uint64_t w_pawn() const { return pieces_[kWhitePawn]; }
+  std::uint64_t w_knight() const { return pieces_[kWhiteKnight]; }
+  std::uint64_t w_bishop() const { return pieces_[kWhiteBishop]; }
+  std::uint64_t w_rook() const { return pieces_[kWhiteRook]; }
+  std::uint64_t w_queen() const { return pieces_[kWhiteQueen]; }
+  std::uint64_t b_pawn() const { return pieces_[kBlackPawn]; }
+  std::uint64_t b_knight() const { return pieces_[kBlackKnight]; }
+  std::uint64_t b_bishop() const { return pieces_[kBlackBishop]; }
+  std::uint64_t b_rook() const { return pieces_[kBlackRook]; }
+  std::uint64_t b_queen() const { return pieces_[kBlackQueen]; }
+  std::uint64_t& w_pawn() { return pieces_[kWhitePawn]; }
+  std::uint64_t& w_knight() { return pieces_[kWhiteKnight]; }
+  std::uint64_t& w_bishop() { return pieces_[kWhiteBishop]; }
+  std::uint64_t& w_rook() { return pieces_[kWhiteRook]; }
+  std::uint64_t& w_queen() { return pieces_[kWhiteQueen]; }
+  std::uint64_t& b_pawn() { return pieces_[kBlackPawn]; }
+  std::uint64_t& b_knight() { return pieces_[kBlackKnight]; }
+  std::uint64_t& b_bishop() { return pieces_[kBlackBishop]; }
+  std::uint64_t& b_rook() { return pieces_[kBlackRook]; }
+  std::uint64_t& b_queen() { return pieces_[kBlackQueen]; }
 
   int pieceAt(int square) const { return squares_[square]; }
   bool isEmptySquare(int square) const {
@@ -92,8 +112,8 @@ class Board {
   bool whiteToMove() const { return (flags & kWhiteToMove) != 0; }
   std::uint64_t occupied() const { return w_occupied | b_occupied; }
   // The men of a colour's occupancy that are in none of its piece boards.
-  std::uint64_t whiteKings() const { return w_king_; }
-  std::uint64_t blackKings() const { return b_king_; }
+  std::uint64_t whiteKings() const { return pieces_[kWhiteKing]; }
+  std::uint64_t blackKings() const { return pieces_[kBlackKing]; }
   // No pawn on rank 1 or 8: the only boards the move generator may be given.
   bool isPlayable() const;
 
@@ -177,10 +197,7 @@ class Board {
   }
 
  private:
-  // Piece boards by piece code; the kings' entries are the derived king boards.
-  using PieceBoard = std::uint64_t Board::*;
-  static const PieceBoard kPieceBoards[16];
-  std::uint64_t& pieceBoard(int piece) { return this->*kPieceBoards[piece]; }
+  std::uint64_t& pieceBoard(int piece) { return pieces_[piece]; }
 
   // Most moves of a search have none of these: no promotion, en passant, lost
   // right or castling. A castling move always carries the right it uses among
@@ -214,16 +231,12 @@ class Board {
   // at the search result it spoils later.
   void abortIfInconsistent(const char* after, Move m) const;
 
+  // By piece code, the empty square's and the unused codes' entries always
+  // zero: one index, where a table of member pointers cost a load more.
+  std::array<std::uint64_t, 16> pieces_ = {};
   std::uint8_t squares_[64] = {};
-  std::uint64_t w_king_ = 0, b_king_ = 0;
   std::int32_t material_ = 0;
 };
-
-inline constexpr Board::PieceBoard Board::kPieceBoards[16] = {
-    nullptr,          &Board::w_pawn,   &Board::w_knight, &Board::w_bishop,
-    &Board::w_rook,   &Board::w_queen,  &Board::w_king_,  &Board::b_pawn,
-    &Board::b_knight, &Board::b_bishop, &Board::b_rook,   &Board::b_queen,
-    &Board::b_king_,  nullptr,          nullptr,          nullptr};
 
 namespace detail {
 // A square's bit in the plain and in each rotated board, side by side so that

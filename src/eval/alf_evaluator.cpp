@@ -39,16 +39,16 @@ std::int32_t AlfEvaluator::evaluateByScan(const Board& board) const {
       score += piece_square_value[piece][s];
     }
   };
-  add(board.w_pawn, kWhitePawn);
-  add(board.w_knight, kWhiteKnight);
-  add(board.w_bishop, kWhiteBishop);
-  add(board.w_rook, kWhiteRook);
-  add(board.w_queen, kWhiteQueen);
-  add(board.b_pawn, kBlackPawn);
-  add(board.b_knight, kBlackKnight);
-  add(board.b_bishop, kBlackBishop);
-  add(board.b_rook, kBlackRook);
-  add(board.b_queen, kBlackQueen);
+  add(board.w_pawn(), kWhitePawn);
+  add(board.w_knight(), kWhiteKnight);
+  add(board.w_bishop(), kWhiteBishop);
+  add(board.w_rook(), kWhiteRook);
+  add(board.w_queen(), kWhiteQueen);
+  add(board.b_pawn(), kBlackPawn);
+  add(board.b_knight(), kBlackKnight);
+  add(board.b_bishop(), kBlackBishop);
+  add(board.b_rook(), kBlackRook);
+  add(board.b_queen(), kBlackQueen);
   return score + kingTerms(board);
 }
 

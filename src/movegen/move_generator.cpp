@@ -70,7 +70,7 @@ inline void pushPromotions(List& list, Move base) {
 template <bool White>
 [[gnu::always_inline]] inline std::uint64_t capturingPawns(const Board& board) {
   const std::uint64_t enemy = White ? board.b_occupied : board.w_occupied;
-  const std::uint64_t pawns = White ? board.w_pawn : board.b_pawn;
+  const std::uint64_t pawns = White ? board.w_pawn() : board.b_pawn();
   // The shifts drop whatever leaves the board.
   std::uint64_t pawnCapturers =
       White ? (pawns & ~kFileA & (enemy << 7)) | (pawns & ~kFileH & (enemy << 9))
@@ -93,7 +93,7 @@ template <bool White>
 template <bool White>
 [[gnu::always_inline]] inline std::uint64_t capturingMen(const Board& board) {
   const std::uint64_t own = White ? board.w_occupied : board.b_occupied;
-  return (own & ~(White ? board.w_pawn : board.b_pawn)) | capturingPawns<White>(board);
+  return (own & ~(White ? board.w_pawn() : board.b_pawn())) | capturingPawns<White>(board);
 }
 
 // The captures of the man on `s`, highest target first; a pawn's toward the
@@ -118,9 +118,10 @@ template <bool White, typename List>
     const int toH = White ? s - 9 : s + 7;
     const bool promoting = White ? s <= 15 : s >= 48;
     auto pushCaptureOn = [&](int to) {
-      const Move m = captureMove(board, s, to, piece) | rightsLostByCaptureOn<White>(board, to);
+      // Only a promotion lands on the opponent's rook corners.
+      const Move m = captureMove(board, s, to, piece);
       if (promoting)
-        pushPromotions<White>(list, m);
+        pushPromotions<White>(list, m | rightsLostByCaptureOn<White>(board, to));
       else
         list.push(m);
     };
@@ -140,9 +141,14 @@ template <bool White, typename List>
   targets &= enemy;
   if (!targets) return;
   const Move flags = rightsLostByMover<White>(board, piece, s);
-  forEachSquare(targets, [&](int to) {
-    list.push(captureMove(board, s, to, piece) | flags | rightsLostByCaptureOn<White>(board, to));
-  });
+  // Most searches have no rook corner of the opponent's left to capture on.
+  if (board.flags & (White ? kBlackKingside | kBlackQueenside : kWhiteKingside | kWhiteQueenside)) {
+    forEachSquare(targets, [&](int to) {
+      list.push(captureMove(board, s, to, piece) | flags | rightsLostByCaptureOn<White>(board, to));
+    });
+  } else {
+    forEachSquare(targets, [&](int to) { list.push(captureMove(board, s, to, piece) | flags); });
+  }
 }
 
 }  // namespace
@@ -251,9 +257,10 @@ void MoveGenerator::generateMoves(const Board& board, MoveList& list) const {
 }
 
 std::uint64_t MoveGenerator::attackedSquares(const Board& board, bool white) const {
-  std::uint64_t attacked = white ? whitePawnAttacks(board.w_pawn) : blackPawnAttacks(board.b_pawn);
+  std::uint64_t attacked =
+      white ? whitePawnAttacks(board.w_pawn()) : blackPawnAttacks(board.b_pawn());
   const std::uint64_t men = white ? board.w_occupied : board.b_occupied;
-  const std::uint64_t pawns = white ? board.w_pawn : board.b_pawn;
+  const std::uint64_t pawns = white ? board.w_pawn() : board.b_pawn();
   forEachSquare(men & ~pawns, [&](int s) {
     switch (board.pieceAt(s)) {
       case kWhiteKnight:
@@ -273,17 +280,17 @@ std::uint64_t MoveGenerator::attackedSquares(const Board& board, bool white) con
 bool MoveGenerator::isSquareAttacked(const Board& board, int square, bool byWhite) const {
   const std::uint64_t target = bit(square);
   if (byWhite) {
-    if (whitePawnAttacks(board.w_pawn) & target) return true;
-    if (attacks().knight_attacks[square] & board.w_knight) return true;
+    if (whitePawnAttacks(board.w_pawn()) & target) return true;
+    if (attacks().knight_attacks[square] & board.w_knight()) return true;
     if (attacks().king_attacks[square] & board.whiteKings()) return true;
-    if (attacks().bishopAttacks(square, board) & (board.w_bishop | board.w_queen)) return true;
-    return (attacks().rookAttacks(square, board) & (board.w_rook | board.w_queen)) != 0;
+    if (attacks().bishopAttacks(square, board) & (board.w_bishop() | board.w_queen())) return true;
+    return (attacks().rookAttacks(square, board) & (board.w_rook() | board.w_queen())) != 0;
   }
-  if (blackPawnAttacks(board.b_pawn) & target) return true;
-  if (attacks().knight_attacks[square] & board.b_knight) return true;
+  if (blackPawnAttacks(board.b_pawn()) & target) return true;
+  if (attacks().knight_attacks[square] & board.b_knight()) return true;
   if (attacks().king_attacks[square] & board.blackKings()) return true;
-  if (attacks().bishopAttacks(square, board) & (board.b_bishop | board.b_queen)) return true;
-  return (attacks().rookAttacks(square, board) & (board.b_rook | board.b_queen)) != 0;
+  if (attacks().bishopAttacks(square, board) & (board.b_bishop() | board.b_queen())) return true;
+  return (attacks().rookAttacks(square, board) & (board.b_rook() | board.b_queen())) != 0;
 }
 
 bool MoveGenerator::isLegalAfterMove(const Board& board) const {
@@ -330,11 +337,11 @@ bool MoveGenerator::isLegal(const Board& board, Move m) const {
   if (!kings) return true;  // nothing left to attack, as after a king's capture
   const int k = lowestSquare(kings);
 
-  const std::uint64_t pawns = (white ? board.b_pawn : board.w_pawn) & ~taken;
-  const std::uint64_t knights = (white ? board.b_knight : board.w_knight) & ~taken;
-  const std::uint64_t bishops = (white ? board.b_bishop : board.w_bishop) & ~taken;
-  const std::uint64_t rooks = (white ? board.b_rook : board.w_rook) & ~taken;
-  const std::uint64_t queens = (white ? board.b_queen : board.w_queen) & ~taken;
+  const std::uint64_t pawns = (white ? board.b_pawn() : board.w_pawn()) & ~taken;
+  const std::uint64_t knights = (white ? board.b_knight() : board.w_knight()) & ~taken;
+  const std::uint64_t bishops = (white ? board.b_bishop() : board.w_bishop()) & ~taken;
+  const std::uint64_t rooks = (white ? board.b_rook() : board.w_rook()) & ~taken;
+  const std::uint64_t queens = (white ? board.b_queen() : board.w_queen()) & ~taken;
   const std::uint64_t enemyKings = (white ? board.blackKings() : board.whiteKings()) & ~taken;
   // The enemy pawns that attack k stand where a pawn of ours on k would capture.
   const std::uint64_t pawnSquares = white ? whitePawnAttacks(bit(k)) : blackPawnAttacks(bit(k));
@@ -348,32 +355,87 @@ bool MoveGenerator::isLegal(const Board& board, Move m) const {
 
 namespace {
 
+// For two squares on one rank, file or diagonal: the squares strictly
+// between them, and the whole line through both (empty otherwise).
+struct LineTables {
+  std::uint64_t between[64][64] = {};
+  std::uint64_t line[64][64] = {};
+  LineTables() {
+    for (int a = 0; a < 64; ++a) {
+      for (int dr = -1; dr <= 1; ++dr) {
+        for (int dc = -1; dc <= 1; ++dc) {
+          if (dr == 0 && dc == 0) continue;
+          // The ray from a in one direction, and the full line it lies on.
+          std::uint64_t full = std::uint64_t{1} << a;
+          for (int sign = -1; sign <= 1; sign += 2) {
+            for (int r = squareRow(a) + sign * dr, c = squareCol(a) + sign * dc;
+                 r >= 0 && r < 8 && c >= 0 && c < 8; r += sign * dr, c += sign * dc)
+              full |= std::uint64_t{1} << (8 * r + c);
+          }
+          std::uint64_t passed = 0;
+          for (int r = squareRow(a) + dr, c = squareCol(a) + dc; r >= 0 && r < 8 && c >= 0 && c < 8;
+               r += dr, c += dc) {
+            const int b = 8 * r + c;
+            between[a][b] = passed;
+            line[a][b] = full;
+            passed |= std::uint64_t{1} << b;
+          }
+        }
+      }
+    }
+  }
+};
+
+// Built on first use: only the move counter needs them, never the engine.
+const LineTables& lines() {
+  static const LineTables tables;
+  return tables;
+}
+
+// The libgcc call that std::popcount becomes without the popcnt instruction
+// costs more than the arithmetic.
+inline int countBits(std::uint64_t x) {
+  if constexpr (sizeof(void*) == 4) {
+    auto half = [](std::uint32_t v) {
+      v -= (v >> 1) & 0x55555555u;
+      v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+      return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+    };
+    return half(static_cast<std::uint32_t>(x)) + half(static_cast<std::uint32_t>(x >> 32));
+  } else {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    return static_cast<int>((((x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >>
+                            56);
+  }
+}
+
 // The men of the side to move that stand alone between its king on `k` and
 // an enemy slider along one line: what the king would see beyond each of
 // them, were it gone.
 std::uint64_t pinnedMen(const Board& board, int k) {
   const bool white = board.whiteToMove();
   const std::uint64_t own = white ? board.w_occupied : board.b_occupied;
-  const std::uint64_t queens = white ? board.b_queen : board.w_queen;
-  const std::uint64_t straight = (white ? board.b_rook : board.w_rook) | queens;
-  const std::uint64_t diagonal = (white ? board.b_bishop : board.w_bishop) | queens;
+  const std::uint64_t queens = white ? board.b_queen() : board.w_queen();
+  const std::uint64_t straight = (white ? board.b_rook() : board.w_rook()) | queens;
+  const std::uint64_t diagonal = (white ? board.b_bishop() : board.w_bishop()) | queens;
   const Occupancy occupancy(board);
+  const AttackTables& t = attacks();
   std::uint64_t pinned = 0;
-  auto alongLine = [&](auto lineAttacks, std::uint64_t sliders) {
+  // With the king's nearest men of its own side lifted off all at once, a
+  // slider it sees anew stands behind exactly one of them.
+  auto alongLines = [&](auto lineAttacks, std::uint64_t sliders) {
     if (!sliders) return;
     const std::uint64_t seen = lineAttacks(occupancy);
-    for (std::uint64_t blockers = seen & own; blockers; blockers &= blockers - 1) {
-      const int b = lowestSquare(blockers);
-      Occupancy without = occupancy;
-      without.flip(b);
-      if (lineAttacks(without) & ~seen & sliders) pinned |= bit(b);
-    }
+    const std::uint64_t blockers = seen & own;
+    if (!blockers) return;
+    Occupancy without = occupancy;
+    for (std::uint64_t b = blockers; b; b &= b - 1) without.flip(lowestSquare(b));
+    for (std::uint64_t p = lineAttacks(without) & ~seen & sliders; p; p &= p - 1)
+      pinned |= lines().between[k][lowestSquare(p)] & blockers;
   };
-  const AttackTables& t = attacks();
-  alongLine([&](const Occupancy& o) { return t.rankAttacks(k, o); }, straight);
-  alongLine([&](const Occupancy& o) { return t.fileAttacks(k, o); }, straight);
-  alongLine([&](const Occupancy& o) { return t.a8h1Attacks(k, o); }, diagonal);
-  alongLine([&](const Occupancy& o) { return t.a1h8Attacks(k, o); }, diagonal);
+  alongLines([&](const Occupancy& o) { return t.rookAttacks(k, o); }, straight);
+  alongLines([&](const Occupancy& o) { return t.bishopAttacks(k, o); }, diagonal);
   return pinned;
 }
 
@@ -397,5 +459,148 @@ bool MoveGenerator::isGeneratedLegalMove(const Board& board, Move m) const {
   generateMoves(board, list);
   return std::find(list.begin(), list.end(), m) != list.end() && isLegal(board, m);
 }
+
+int MoveGenerator::countLegalMoves(const Board& board) const {
+  return board.whiteToMove() ? countLegal<true>(board) : countLegal<false>(board);
+}
+
+template <bool White>
+int MoveGenerator::countLegal(const Board& board) const {
+  using S = Side<White>;
+  const std::uint64_t kings = White ? board.whiteKings() : board.blackKings();
+  if (kings == 0 || (kings & (kings - 1))) {
+    // No king or several: rare enough to count the long way.
+    MoveList list;
+    generateMoves(board, list);
+    int legal = 0;
+    for (const Move m : list) legal += isLegal(board, m) ? 1 : 0;
+    return legal;
+  }
+  const int k = lowestSquare(kings);
+  const std::uint64_t own = White ? board.w_occupied : board.b_occupied;
+  const std::uint64_t enemy = White ? board.b_occupied : board.w_occupied;
+  const std::uint64_t empty = ~board.occupied();
+  const AttackTables& t = attacks();
+  const LineTables& geometry = lines();
+
+  // The men giving check, and the pins along the lines from the king.
+  const std::uint64_t enemyQueens = White ? board.b_queen() : board.w_queen();
+  const std::uint64_t straight = (White ? board.b_rook() : board.w_rook()) | enemyQueens;
+  const std::uint64_t diagonal = (White ? board.b_bishop() : board.w_bishop()) | enemyQueens;
+  const std::uint64_t rookLines = t.rookAttacks(k, board);
+  const std::uint64_t bishopLines = t.bishopAttacks(k, board);
+  const std::uint64_t pawnSquares = White ? whitePawnAttacks(bit(k)) : blackPawnAttacks(bit(k));
+  const std::uint64_t checkers =
+      (pawnSquares & (White ? board.b_pawn() : board.w_pawn())) |
+      (t.knight_attacks[k] & (White ? board.b_knight() : board.w_knight())) |
+      (t.king_attacks[k] & (White ? board.blackKings() : board.whiteKings())) |
+      (rookLines & straight) | (bishopLines & diagonal);
+  const std::uint64_t pinned = pinnedMen(board, k);
+
+  int count = 0;
+  // The king: each target asked as isLegal asks it, with the king lifted off
+  // its square so that a line through it shows, and the man it takes gone;
+  // then castling as the generator offers it.
+  if (std::uint64_t targets = t.king_attacks[k] & ~own) {
+    const std::uint64_t enemyPawns = White ? board.b_pawn() : board.w_pawn();
+    const std::uint64_t enemyKnights = White ? board.b_knight() : board.w_knight();
+    const std::uint64_t enemyKings = White ? board.blackKings() : board.whiteKings();
+    Occupancy lifted(board);
+    lifted.flip(k);
+    for (; targets; targets &= targets - 1) {
+      const int to = lowestSquare(targets);
+      const std::uint64_t kept = ~(enemy & bit(to));
+      Occupancy after = lifted;
+      if (!(enemy & bit(to))) after.flip(to);
+      const std::uint64_t pawnsOn = White ? whitePawnAttacks(bit(to)) : blackPawnAttacks(bit(to));
+      const bool attacked = (pawnsOn & enemyPawns & kept) ||
+                            (t.knight_attacks[to] & enemyKnights & kept) ||
+                            (t.king_attacks[to] & enemyKings & kept) ||
+                            (t.bishopAttacks(to, after) & diagonal & kept) ||
+                            (t.rookAttacks(to, after) & straight & kept);
+      count += attacked ? 0 : 1;
+    }
+  }
+  constexpr int kHome = White ? kSquareE1 : kSquareE8;
+  const std::uint64_t ownPawns = White ? board.w_pawn() : board.b_pawn();
+  if (k == kHome && !checkers && (board.flags & (S::kKingsideRight | S::kQueensideRight))) {
+    constexpr int kF = kHome - 1, kG = kHome - 2, kD = kHome + 1, kC = kHome + 2, kB = kHome + 3;
+    const bool byWhite = !White;
+    if ((board.flags & S::kKingsideRight) && (empty & bit(kF)) && (empty & bit(kG)) &&
+        !isSquareAttacked(board, kF, byWhite) && !isSquareAttacked(board, kG, byWhite))
+      ++count;
+    if ((board.flags & S::kQueensideRight) && (empty & bit(kD)) && (empty & bit(kC)) &&
+        (empty & bit(kB)) && !isSquareAttacked(board, kD, byWhite) &&
+        !isSquareAttacked(board, kC, byWhite))
+      ++count;
+  }
+  // En passant, made as the generator makes it and tested in full: it takes
+  // a man off a square it does not move to.
+  if (const int e = board.lastDoublePushFrom(); e != 0) {
+    const Move ep = kCaptureBit | kEnPassantBit | (static_cast<Move>(S::kEnemyPawn) << 12);
+    const int besideA = White ? e + 15 : e - 17, besideH = White ? e + 17 : e - 15;
+    const int low = White ? 17 : 25, high = White ? 31 : 39;
+    if (besideA >= low && besideA <= high && !onFileA(besideA) && (ownPawns & bit(besideA)))
+      count += isLegal(board, makeMove(besideA, White ? besideA - 7 : besideA + 9, S::kPawn) | ep);
+    if (besideH >= low && besideH <= high && !onFileH(besideH) && (ownPawns & bit(besideH)))
+      count += isLegal(board, makeMove(besideH, White ? besideH - 9 : besideH + 7, S::kPawn) | ep);
+  }
+
+  if (checkers & (checkers - 1)) return count;  // double check: the king must move
+
+  // Where the other men may go: anywhere but their own men, or, in check,
+  // onto the checker or between it and the king.
+  std::uint64_t allowed = ~own;
+  if (checkers) {
+    const int c = lowestSquare(checkers);
+    allowed = checkers | geometry.between[k][c];
+  }
+
+  // Pawns. Those on the last rank are unplayable and the generator skips them.
+  const std::uint64_t pawns =
+      (White ? board.w_pawn() : board.b_pawn()) & (White ? ~0xFFull : ~0xFF00000000000000ull);
+  constexpr std::uint64_t kLastRank = White ? 0xFFull : 0xFF00000000000000ull;
+  auto countPawns = [&](std::uint64_t p, std::uint64_t mask) {
+    const std::uint64_t toA = White ? (p & ~kFileA) >> 7 : (p & ~kFileA) << 9;
+    const std::uint64_t toH = White ? (p & ~kFileH) >> 9 : (p & ~kFileH) << 7;
+    const std::uint64_t step = (White ? p >> 8 : p << 8) & empty;
+    const std::uint64_t fromStart = p & (White ? 0xFFFF000000000000ull : 0xFFFFull);
+    const std::uint64_t jump = White ? (((fromStart >> 8) & empty) >> 8) & empty
+                                     : (((fromStart << 8) & empty) << 8) & empty;
+    const std::uint64_t captureA = toA & enemy & mask, captureH = toH & enemy & mask;
+    const std::uint64_t push = step & mask;
+    int n = countBits(jump & mask) + countBits(captureA) + countBits(captureH) + countBits(push);
+    // A promotion is four moves.
+    if ((captureA | captureH | push) & kLastRank) {
+      n += 3 * (countBits(captureA & kLastRank) + countBits(captureH & kLastRank) +
+                countBits(push & kLastRank));
+    }
+    return n;
+  };
+  count += countPawns(pawns & ~pinned, allowed);
+  for (std::uint64_t p = pawns & pinned; p; p &= p - 1) {
+    const int s = lowestSquare(p);
+    count += countPawns(bit(s), allowed & geometry.line[k][s]);
+  }
+  // The pieces: a pinned one keeps to the line through its king.
+  const std::uint64_t pawnsAndKing = (White ? board.w_pawn() : board.b_pawn()) | kings;
+  for (std::uint64_t men = own & ~pawnsAndKing; men; men &= men - 1) {
+    const int s = lowestSquare(men);
+    std::uint64_t targets;
+    switch (board.pieceAt(s)) {
+      case S::kKnight: targets = t.knight_attacks[s]; break;
+      case S::kBishop: targets = t.bishopAttacks(s, board); break;
+      case S::kRook: targets = t.rookAttacks(s, board); break;
+      default: targets = t.queenAttacks(s, board); break;
+    }
+    targets &= allowed;
+    if (pinned & bit(s)) targets &= geometry.line[k][s];
+    count += countBits(targets);
+  }
+  return count;
+}
+
+template int MoveGenerator::countLegal<true>(const Board&) const;
+template int MoveGenerator::countLegal<false>(const Board&) const;
 
 }  // namespace tolvarine

@@ -37,8 +37,13 @@ class MoveGenerator {
   // Whether `m` is one of the position's generated moves and leaves the mover
   // out of check: the test for a move from outside the generator.
   bool isGeneratedLegalMove(const Board& board, Move m) const;
+  // How many of the generated moves isLegal accepts, counted from each man's
+  // targets without listing them: perft's last ply.
+  int countLegalMoves(const Board& board) const;
 
  private:
+  template <bool White>
+  int countLegal(const Board& board) const;
   template <bool White>
   void captures(const Board& board, MoveList& list) const;
   template <bool White>

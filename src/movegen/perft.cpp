@@ -6,23 +6,28 @@ namespace tolvarine {
 
 namespace {
 
+// White is the side to move; the moves come from the generator, so the
+// search's make and unmake serve.
+template <bool White>
 std::uint64_t countLeaves(Board& board, const MoveGenerator& generator, int depth) {
+  // The last ply is counted, not made.
+  if (depth <= 1) return static_cast<std::uint64_t>(generator.countLegalMoves(board));
   MoveList moves;
   generator.generateMoves(board, moves);
   std::uint64_t leaves = 0;
   const LegalMoves legal(generator, board);
-  // The last ply is counted, not made.
-  if (depth <= 1) {
-    for (const Move m : moves) leaves += legal.isLegal(m) ? 1 : 0;
-    return leaves;
-  }
   for (const Move m : moves) {
     if (!legal.isLegal(m)) continue;
-    board.doMove(m);
-    leaves += countLeaves(board, generator, depth - 1);
-    board.undoMove(m);
+    board.doGeneratedMove<White>(m);
+    leaves += countLeaves<!White>(board, generator, depth - 1);
+    board.undoGeneratedMove<White>(m);
   }
   return leaves;
+}
+
+std::uint64_t countLeaves(Board& board, const MoveGenerator& generator, int depth) {
+  return board.whiteToMove() ? countLeaves<true>(board, generator, depth)
+                             : countLeaves<false>(board, generator, depth);
 }
 
 }  // namespace

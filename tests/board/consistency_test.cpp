@@ -21,19 +21,19 @@ TEST(Consistency, EachCorruptedFieldIsNamed) {
   };
   const Case cases[] = {
       {"w_occupied and b_occupied overlap", [](Board& b) { b.b_occupied |= bit("e4"); }},
-      {"w_knight overlaps", [](Board& b) { b.w_knight |= bit("e4"); }},
-      {"b_queen outside b_occupied", [](Board& b) { b.b_queen |= bit("e3"); }},
+      {"w_knight overlaps", [](Board& b) { b.w_knight() |= bit("e4"); }},
+      {"b_queen outside b_occupied", [](Board& b) { b.b_queen() |= bit("e3"); }},
       // a man in the occupancy and in no piece board is a king the king board lacks
-      {"w_king_ out of step", [](Board& b) { b.w_occupied |= bit("e3"); }},
-      {"b_king_ out of step", [](Board& b) { b.b_occupied |= bit("e3"); }},
+      {"whiteKings() out of step", [](Board& b) { b.w_occupied |= bit("e3"); }},
+      {"blackKings() out of step", [](Board& b) { b.b_occupied |= bit("e3"); }},
       {"occupied_rl90", [](Board& b) { b.occupied_rl90 ^= std::uint64_t{1} << 20; }},
       {"occupied_a8h1", [](Board& b) { b.occupied_a8h1 ^= std::uint64_t{1} << 33; }},
       {"occupied_a1h8", [](Board& b) { b.occupied_a1h8 ^= std::uint64_t{1} << 47; }},
       // the c3 knight turned bishop in the bitboards alone
       {"squares_[c3] holds 2, the bitboards 3",
        [](Board& b) {
-         b.w_knight ^= bit("c3");
-         b.w_bishop ^= bit("c3");
+         b.w_knight() ^= bit("c3");
+         b.w_bishop() ^= bit("c3");
        }},
       // a second pawn added where one stands: only the sum changes
       {"material_ is", [](Board& b) { b.addPiece(kWhitePawn, sq("e4")); }},

@@ -31,17 +31,17 @@ TEST(Fen, InitialPosition) {
   const Board& b = *board;
   EXPECT_EQ(b.w_occupied, 0xFFFF000000000000ull);
   EXPECT_EQ(b.b_occupied, 0x000000000000FFFFull);
-  EXPECT_EQ(b.w_pawn, 0x00FF000000000000ull);
-  EXPECT_EQ(b.w_rook, squares({56, 63}));
-  EXPECT_EQ(b.w_knight, squares({57, 62}));
-  EXPECT_EQ(b.w_bishop, squares({58, 61}));
-  EXPECT_EQ(b.w_queen, squares({60}));
+  EXPECT_EQ(b.w_pawn(), 0x00FF000000000000ull);
+  EXPECT_EQ(b.w_rook(), squares({56, 63}));
+  EXPECT_EQ(b.w_knight(), squares({57, 62}));
+  EXPECT_EQ(b.w_bishop(), squares({58, 61}));
+  EXPECT_EQ(b.w_queen(), squares({60}));
   EXPECT_EQ(b.whiteKings(), squares({59}));
-  EXPECT_EQ(b.b_pawn, 0xFF00ull);
-  EXPECT_EQ(b.b_rook, squares({0, 7}));
-  EXPECT_EQ(b.b_knight, squares({1, 6}));
-  EXPECT_EQ(b.b_bishop, squares({2, 5}));
-  EXPECT_EQ(b.b_queen, squares({4}));
+  EXPECT_EQ(b.b_pawn(), 0xFF00ull);
+  EXPECT_EQ(b.b_rook(), squares({0, 7}));
+  EXPECT_EQ(b.b_knight(), squares({1, 6}));
+  EXPECT_EQ(b.b_bishop(), squares({2, 5}));
+  EXPECT_EQ(b.b_queen(), squares({4}));
   EXPECT_EQ(b.blackKings(), squares({3}));
   EXPECT_EQ(b.flags, 0x1F0u);
   EXPECT_EQ(b.ep_history, std::vector<std::uint8_t>{0});
@@ -149,7 +149,7 @@ TEST(Fen, CastlingRightsNeedKingAndRookAtHome) {
     b.doMove(m);
     b.undoMove(m);
   }
-  EXPECT_EQ(b.w_rook, 0u);
+  EXPECT_EQ(b.w_rook(), 0u);
   EXPECT_TRUE(b.equals(Board("4k3/8/8/8/8/8/8/4K3 w - - 0 1")));
 }
 

@@ -100,7 +100,7 @@ TEST(MakeUnmake, CastlingTouchesExactlyTheFourSquares) {
   const Move m = findMove(b, "e1g1");
   ASSERT_EQ(m, makeMove(59, 57, kWhiteKing) | kClearsWhiteKingsideBit | kClearsWhiteQueensideBit);
   b.doMove(m);
-  EXPECT_EQ(b.w_rook ^ original.w_rook, squares({56, 58}));
+  EXPECT_EQ(b.w_rook() ^ original.w_rook(), squares({56, 58}));
   EXPECT_EQ(b.w_occupied ^ original.w_occupied, squares({56, 57, 58, 59}));
   std::uint64_t rl90 = 0, a8h1 = 0, a1h8 = 0;
   for (const int s : {56, 57, 58, 59}) {
@@ -136,26 +136,26 @@ TEST(MakeUnmake, EnPassantAndPromotionDetails) {
   EXPECT_EQ(take, makeMove(28, 19, kWhitePawn) | kCaptureBit | kEnPassantBit | (kBlackPawn << 12));
   ep.doMove(take);
   EXPECT_EQ(ep.pieceAt(27), kEmpty);
-  EXPECT_EQ(ep.b_pawn, 0u);
+  EXPECT_EQ(ep.b_pawn(), 0u);
   ep.undoMove(take);
   EXPECT_EQ(ep.pieceAt(27), kBlackPawn);
   EXPECT_EQ(ep.pieceAt(19), kEmpty);
-  EXPECT_EQ(ep.b_pawn, std::uint64_t{1} << 27);
+  EXPECT_EQ(ep.b_pawn(), std::uint64_t{1} << 27);
 
   Board promo("r3k3/1P6/8/8/8/8/8/4K3 w q - 0 1");
   const Move m = findMove(promo, "b7a8q");
   EXPECT_EQ(m, makeMove(14, 7, kWhitePawn) | kCaptureBit | kPromotionBit | (kBlackRook << 12) |
                    (kWhiteQueen << 16) | kClearsBlackQueensideBit);
   promo.doMove(m);
-  EXPECT_EQ(promo.w_queen, std::uint64_t{1} << 7);
-  EXPECT_EQ(promo.b_rook, 0u);
+  EXPECT_EQ(promo.w_queen(), std::uint64_t{1} << 7);
+  EXPECT_EQ(promo.b_rook(), 0u);
   EXPECT_EQ(promo.b_occupied & (std::uint64_t{1} << 7), 0u);
-  EXPECT_EQ(promo.w_pawn & (std::uint64_t{1} << 14), 0u);
+  EXPECT_EQ(promo.w_pawn() & (std::uint64_t{1} << 14), 0u);
   EXPECT_EQ(promo.flags & kBlackQueenside, 0u);
   promo.undoMove(m);
-  EXPECT_EQ(promo.b_rook, std::uint64_t{1} << 7);
-  EXPECT_EQ(promo.w_pawn, std::uint64_t{1} << 14);
-  EXPECT_EQ(promo.w_queen, 0u);
+  EXPECT_EQ(promo.b_rook(), std::uint64_t{1} << 7);
+  EXPECT_EQ(promo.w_pawn(), std::uint64_t{1} << 14);
+  EXPECT_EQ(promo.w_queen(), 0u);
   EXPECT_EQ(promo.flags & kBlackQueenside, kBlackQueenside);
 }
 
@@ -187,7 +187,7 @@ TEST(MakeUnmake, BadPromotionPiece) {
     EXPECT_EQ(captureStdout([&] { b.doMove(m); }), "Erreur promotionpiece") << promoted;
     // in the occupancy and the rotated boards, in no piece board: a king to pieceAt
     EXPECT_EQ(b.w_occupied, squares({6, 59}));
-    EXPECT_EQ(b.w_pawn | b.w_knight | b.w_bishop | b.w_rook | b.w_queen, 0u);
+    EXPECT_EQ(b.w_pawn() | b.w_knight() | b.w_bishop() | b.w_rook() | b.w_queen(), 0u);
     EXPECT_EQ(b.pieceAt(6), kWhiteKing);
     EXPECT_EQ(b.pieceAt(14), kEmpty);
     EXPECT_TRUE(consistent(b));

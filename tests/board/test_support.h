@@ -107,8 +107,8 @@ struct Snapshot {
 
 inline Snapshot snapshot(const Board& b) {
   Snapshot s{{b.w_occupied, b.b_occupied, b.occupied_rl90, b.occupied_a8h1, b.occupied_a1h8,
-              b.w_pawn, b.w_knight, b.w_bishop, b.w_rook, b.w_queen, b.b_pawn, b.b_knight,
-              b.b_bishop, b.b_rook, b.b_queen},
+              b.w_pawn(), b.w_knight(), b.w_bishop(), b.w_rook(), b.w_queen(), b.b_pawn(),
+              b.b_knight(), b.b_bishop(), b.b_rook(), b.b_queen()},
              b.flags,
              b.ep_history,
              {},

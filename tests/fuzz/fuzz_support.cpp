@@ -30,8 +30,8 @@ void fail(const char* what) {
 
 BoardState::BoardState(const Board& b)
     : boards{b.w_occupied, b.b_occupied, b.occupied_rl90, b.occupied_a8h1, b.occupied_a1h8,
-             b.w_pawn,     b.w_knight,   b.w_bishop,      b.w_rook,        b.w_queen,
-             b.b_pawn,     b.b_knight,   b.b_bishop,      b.b_rook,        b.b_queen},
+             b.w_pawn(),   b.w_knight(), b.w_bishop(),    b.w_rook(),      b.w_queen(),
+             b.b_pawn(),   b.b_knight(), b.b_bishop(),    b.b_rook(),      b.b_queen()},
       flags(b.flags),
       ep_history(b.ep_history),
       pieces{},

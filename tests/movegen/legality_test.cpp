@@ -16,13 +16,14 @@ namespace tolvarine {
 namespace {
 
 // Every generated move of `board` and of the positions below it, `depth`
-// plies deep; returns how many moves were compared.
+// plies deep, and at each position the count of legal moves told without a
+// list; returns how many moves were compared.
 int compareBelow(Board& board, int depth, const std::string& where) {
   const MoveGenerator& gen = testing::generator();
   MoveList moves;
   gen.generateMoves(board, moves);
   const LegalMoves prepared(gen, board);
-  int compared = 0;
+  int compared = 0, legal = 0;
   for (const Move m : moves) {
     const bool fast = gen.isLegal(board, m);
     const bool masked = prepared.isLegal(m);
@@ -33,7 +34,10 @@ int compareBelow(Board& board, int depth, const std::string& where) {
     EXPECT_EQ(fast, slow) << where << ": " << uciMoveText(m);
     EXPECT_EQ(masked, slow) << where << ": " << uciMoveText(m);
     ++compared;
+    legal += slow ? 1 : 0;
   }
+  EXPECT_EQ(gen.countLegalMoves(board), legal)
+      << where << ", " << depth << " plies above the leaves";
   return compared;
 }
 
