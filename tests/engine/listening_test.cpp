@@ -94,11 +94,15 @@ class EnginePipe {
   std::vector<std::string> lines_;
 };
 
+void enterUci(EnginePipe& engine) {
+  engine.send("uci");
+  ASSERT_TRUE(engine.until("uciok"));
+}
+
 // Started in UCI mode, an infinite search under way and past depth 4, where
 // the search listens.
 void startInfiniteSearch(EnginePipe& engine, const std::string& position) {
-  engine.send("uci");
-  ASSERT_TRUE(engine.until("uciok"));
+  enterUci(engine);
   engine.send(position);
   engine.send("go infinite");
   ASSERT_TRUE(engine.until("info depth 5 "));
@@ -124,8 +128,7 @@ TEST(Listening, UciIsreadyIsAnsweredAndStopEndsAnInfiniteSearch) {
 
 TEST(Listening, AnInfiniteSearchThatEndsByItselfWaitsForStop) {
   EnginePipe engine;
-  engine.send("uci");
-  ASSERT_TRUE(engine.until("uciok"));
+  enterUci(engine);
   engine.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");  // mated: nothing to search
   engine.send("go infinite");
   ASSERT_TRUE(engine.until("**tolvarine mated**"));
@@ -176,12 +179,10 @@ TEST(Listening, XboardMoveNowAndPingDuringASearch) {
   EXPECT_EQ(engine.exitStatus(), 0);
 }
 
-// A timed search ends by itself; "stop" after it is an unknown command, and
-// "quit" sent during it waits for the move.
+// A timed search ends by itself, and "quit" sent during it waits for the move.
 TEST(Listening, QuitDuringATimedSearchLetsTheMoveFinish) {
   EnginePipe engine;
-  engine.send("uci");
-  ASSERT_TRUE(engine.until("uciok"));
+  enterUci(engine);
   engine.send("position startpos");
   engine.send("go depth 5");
   engine.send("quit");

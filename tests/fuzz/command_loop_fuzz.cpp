@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/random_sequence.h"
 #include "book/opening_book.h"
 #include "engine/commands.h"
 #include "engine/engine.h"
@@ -32,6 +33,13 @@ Engine& sharedEngine() {
   return *engine;
 }
 
+// The random sequence as a fresh process has it once its position keys are
+// drawn, which the book's choices go on from.
+const RandomSequence& sequenceAtStart() {
+  static const RandomSequence start = (sharedEngine(), processRandom());
+  return start;
+}
+
 Engine& freshEngine() {
   Engine& engine = sharedEngine();
   bookEnabled = false;
@@ -41,7 +49,7 @@ Engine& freshEngine() {
   engine.resetBook();
   engine.setPost(true);
   engine.timeControl = TimeControl{};
-  std::srand(1);
+  processRandom() = sequenceAtStart();
   return engine;
 }
 
@@ -73,7 +81,7 @@ void runSession(std::string_view input, bool startInUci) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   silenceStandardOutput();
-  sharedEngine();
+  sequenceAtStart();
   return 0;
 }
 
