@@ -126,8 +126,6 @@ class Board {
     const auto& value = piece_square_value;
     return value[mover][to] - value[mover][from] - value[getCapturedPiece(m)][to];
   }
-  // The sum once such a move is made.
-  std::int32_t materialSumAfter(Move m) const { return material_ + materialChange(m); }
 
   bool equals(const Board& other) const;
 
