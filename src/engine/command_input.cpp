@@ -1,14 +1,23 @@
 #include "engine/command_input.h"
 
+#include <chrono>
+
 namespace tolvarine {
 
 CommandInput::CommandInput(std::istream& in)
     : state_(std::make_shared<State>()), reader_(read, std::ref(in), state_) {}
 
 CommandInput::~CommandInput() {
-  // A read cannot be interrupted: an interface that keeps the pipe open after
-  // "quit" leaves the reader waiting, and the process ends it.
-  if (ended()) {
+  // A read cannot be interrupted: the reader is given a moment to see the end
+  // of the input (a script's, or an interface's that closes its end after
+  // "quit"), and one that keeps the pipe open leaves it to end with the process.
+  bool finished = false;
+  {
+    std::unique_lock lock(state_->mutex);
+    finished = state_->arrived.wait_for(lock, std::chrono::milliseconds(500),
+                                        [this] { return state_->ended; });
+  }
+  if (finished) {
     reader_.join();
   } else {
     reader_.detach();

@@ -20,7 +20,8 @@ class CommandInput {
  public:
   // Starts reading `in`, which must outlive the reading.
   explicit CommandInput(std::istream& in);
-  // A reader still blocked on input is left to end with the process.
+  // Waits a moment for the input to end; a reader still blocked on it then is
+  // left to end with the process.
   ~CommandInput();
   CommandInput(const CommandInput&) = delete;
   CommandInput& operator=(const CommandInput&) = delete;
