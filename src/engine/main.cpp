@@ -9,8 +9,8 @@
 #include "engine/engine.h"
 
 int main(int argc, char** argv) {
-  // Unbuffered both ways: every reply reaches the interface at once, and no
-  // input is read beyond the line about to be served.
+  // Unbuffered both ways: every reply reaches the interface at once, and each
+  // input line reaches the reading thread as soon as its line end does.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
 
