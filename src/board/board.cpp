@@ -54,6 +54,7 @@ void Board::setPositionWithString(std::string_view fen) {
   // Board field, cells in FEN order (a8 first).
   int cells[64] = {};
   int counter = 0;
+  bool unknownValue = false;
   std::size_t pos = 0;
   while (pos < length) {
     const char c = fen[pos++];
@@ -66,10 +67,12 @@ void Board::setPositionWithString(std::string_view fen) {
     } else if (c == '/') {
       if (counter % 8 != 0) counter += 8 - counter % 8;
     } else {
-      std::cout << "ERROR : Unknown value in setPositionWithString";
+      unknownValue = true;
     }
     if (counter >= 64) break;
   }
+  // One whole line per text, so that the reply after it stands on its own.
+  if (unknownValue) std::cout << "ERROR : Unknown value in setPositionWithString\n";
 
   w_occupied = b_occupied = occupied_rl90 = occupied_a8h1 = occupied_a1h8 = 0;
   pieces_ = {};
@@ -262,7 +265,7 @@ TOLVARINE_NO_COVERAGE void Board::abortIfInconsistent(const char* after, Move m)
 void Board::addPiece(int piece, int square) {
   if (piece == kEmpty) return;
   if (piece < 0 || piece > kBlackKing) {
-    std::cout << "ERROR : Unknown value in addPiece";
+    std::cout << "ERROR : Unknown value in addPiece\n";
     return;
   }
   const std::uint64_t mask = bit(square);
@@ -377,7 +380,7 @@ void Board::doSpecialMove(Move m) {
 
   const int mover = getMovingPiece(m);
   if (mover == kEmpty || mover > kBlackKing) {
-    std::cout << "ERROR : Unknown value in doMove";
+    std::cout << "ERROR : Unknown value in doMove\n";
     return;
   }
   const int from = fromSquare(m), to = toSquare(m);
@@ -419,7 +422,7 @@ void Board::doSpecialMove(Move m) {
       material_ += value[promoted][to];
       squares_[to] = static_cast<std::uint8_t>(promoted);
     } else {
-      std::cout << "Erreur promotionpiece";
+      std::cout << "Erreur promotionpiece\n";
       // In the occupancy but in no piece board: it counts as a king.
       pieceBoard(white ? kWhiteKing : kBlackKing) |= toBit;
       squares_[to] = white ? kWhiteKing : kBlackKing;
@@ -453,7 +456,7 @@ void Board::undoSpecialMove(Move m) {
 
   const int mover = getMovingPiece(m);
   if (mover == kEmpty || mover > kBlackKing) {
-    std::cout << "ERROR : Unknown value in undoMove";
+    std::cout << "ERROR : Unknown value in undoMove\n";
     return;
   }
   const int from = fromSquare(m), to = toSquare(m);

@@ -44,6 +44,9 @@ class RandomSequence {
   std::size_t rear_ = 0;
 };
 
+// A seed that differs from one start to the next: the clocks' finest figures.
+std::uint32_t clockSeed();
+
 // The one sequence of the process, in place of rand()'s: the position keys
 // take its first 3,845 values, then each book choice takes one.
 RandomSequence& processRandom();

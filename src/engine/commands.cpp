@@ -129,6 +129,7 @@ void announceFeatures() {
                "feature colors=0\n"
                "feature reuse=0\n"
                "feature ping=1\n"
+               "feature option=\"Book Variety -check 0\"\n"
                "feature done=1\n";
 }
 
@@ -148,12 +149,70 @@ void userMove(Engine& engine, TokenReader& tokens, CommandInput* input) {
   }
 }
 
+// Two square names and an optional promotion letter: a move sent without
+// "usermove".
+bool looksLikeMoveText(std::string_view text) {
+  const auto square = [](char file, char rank) {
+    return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8';
+  };
+  if (text.size() != 4 && text.size() != 5) return false;
+  if (!square(text[0], text[1]) || !square(text[2], text[3])) return false;
+  return text.size() == 4 || std::string_view("qrbnQRBN").find(text[4]) != std::string_view::npos;
+}
+
 void level(Engine& engine, TokenReader& tokens) {
   const std::string_view moves = tokens.next();
   const std::string_view base = tokens.next();
   const std::string_view increment = tokens.next();
   if (increment.empty()) return;
   engine.timeControl.setLevel(readInteger(moves), readBaseSeconds(base), readInteger(increment));
+}
+
+// A check option's value as both protocols write it: xboard's 1 or 0, UCI's
+// true or false.
+bool isOn(std::string_view value) { return value == "1" || equalsIgnoringCase(value, "true"); }
+
+// The options both protocols offer, by name; false for a name none has.
+bool applyOption(Engine& engine, std::string_view name, std::string_view value) {
+  if (equalsIgnoringCase(name, "Book Variety")) {
+    engine.setBookVariety(isOn(value));
+    return true;
+  }
+  return false;
+}
+
+void setOption(Engine& engine, TokenReader& tokens) {
+  const std::string_view line = tokens.remainder();
+  // The book's option keeps its old reading: four tokens, of which the first
+  // and the third are not examined.
+  TokenReader words(line);
+  words.next();
+  const std::string_view name = words.next();
+  words.next();
+  const std::string_view value = words.next();
+  if (equalsIgnoringCase(name, "useInternalOpeningBook")) {
+    if (!value.empty()) bookEnabled = !equalsIgnoringCase(value, "false");
+    return;
+  }
+  // Other names may be several words: "name" WORDS... "value" VALUE.
+  TokenReader parts(line);
+  if (parts.next() != "name") return;
+  std::string longName;
+  for (std::string_view t = parts.next(); !t.empty(); t = parts.next()) {
+    if (t == "value") {
+      applyOption(engine, longName, parts.next());
+      return;
+    }
+    if (!longName.empty()) longName += ' ';
+    longName += t;
+  }
+}
+
+// xboard "option NAME=VALUE", for the options announced with "feature option".
+void xboardOption(Engine& engine, std::string_view text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return;
+  applyOption(engine, text.substr(0, equals), text.substr(equals + 1));
 }
 
 bool xboardCommand(Engine& engine, std::string_view keyword, TokenReader& tokens,
@@ -188,6 +247,9 @@ bool xboardCommand(Engine& engine, std::string_view keyword, TokenReader& tokens
   } else if (keyword == "nopost") {
     engine.setPost(false);
   } else if (keyword == "new") {
+    // Interfaces rely on "new" leaving force mode: one that sends "force"
+    // before "new" then expects the reply to its first move.
+    engine.protocol().force = false;
     engine.setPosition(kInitialPosition);
     engine.resetBook();
   } else if (keyword == "force") {
@@ -211,17 +273,14 @@ bool xboardCommand(Engine& engine, std::string_view keyword, TokenReader& tokens
     // Commands run in order, so the answer follows all that came before.
     const std::string_view id = tokens.next();
     if (!id.empty()) say("pong " + std::string(id));
+  } else if (keyword == "option") {
+    xboardOption(engine, tokens.remainder());
+  } else if (looksLikeMoveText(keyword)) {
+    // Protocol 1 interfaces and people at a terminal send moves bare.
+    TokenReader move(keyword);
+    userMove(engine, move, input);
   }
   return true;
-}
-
-void setOption(TokenReader& tokens) {
-  tokens.next();  // "name", not examined
-  const std::string_view name = tokens.next();
-  tokens.next();  // "value", not examined
-  const std::string_view value = tokens.next();
-  if (value.empty() || !equalsIgnoringCase(name, "useInternalOpeningBook")) return;
-  bookEnabled = !equalsIgnoringCase(value, "false");
 }
 
 void position(Engine& engine, TokenReader& tokens) {
@@ -309,7 +368,7 @@ bool uciCommand(Engine& engine, std::string_view keyword, TokenReader& tokens,
   } else if (keyword == "isready") {
     say("readyok");
   } else if (keyword == "setoption") {
-    setOption(tokens);
+    setOption(engine, tokens);
   } else if (keyword == "position") {
     position(engine, tokens);
   } else if (keyword == "go") {

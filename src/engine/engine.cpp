@@ -25,6 +25,7 @@ std::string hexText(Move m) {
 
 Engine::Engine()
     : board_(std::make_unique<Board>(kInitialPosition)),
+      fixedBookSequence_(processRandom()),
       protocol_(std::make_unique<Protocol>(this)),
       searchReport_(std::make_unique<ProtocolReport>(*protocol_)),
       bookReport_(std::make_unique<ProtocolBookReport>(*protocol_)),
@@ -105,6 +106,11 @@ void Engine::listenDuringSearch(std::function<bool()> stopRequested) {
 }
 
 void Engine::resetBook() { book_->reset(); }
+
+void Engine::setBookVariety(bool on) {
+  bookVariety_ = on;
+  processRandom() = on ? RandomSequence(clockSeed()) : fixedBookSequence_;
+}
 
 bool Engine::isInitialPosition() const { return Board(kInitialPosition).equals(*board_); }
 

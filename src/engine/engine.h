@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/random_sequence.h"
 #include "engine/protocol.h"
 #include "engine/report.h"
 #include "engine/time_control.h"
@@ -51,6 +52,11 @@ class Engine {
   // function makes searches uninterruptible again.
   void listenDuringSearch(std::function<bool()> stopRequested);
   void resetBook();
+  // On: the book's choices are drawn from a sequence seeded from the clock,
+  // so that fresh processes open differently. Off: from the fixed sequence,
+  // restarted where a fresh process's book begins.
+  void setBookVariety(bool on);
+  bool bookVariety() const { return bookVariety_; }
   bool isInitialPosition() const;
   void setPost(bool on);
   void showMoves();
@@ -80,6 +86,9 @@ class Engine {
   void play(Move move);
 
   std::unique_ptr<Board> board_;
+  // The fixed sequence as the book finds it, once the board has drawn its keys.
+  RandomSequence fixedBookSequence_;
+  bool bookVariety_ = false;
   std::vector<Move> moves_;
   CANMoveParser moveParser_;
   std::unique_ptr<Protocol> protocol_;

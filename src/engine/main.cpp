@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
   auto engine = std::make_unique<tolvarine::Engine>();
 
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "-book") tolvarine::bookEnabled = true;
+    const std::string_view arg(argv[i]);
+    if (arg == "-book") tolvarine::bookEnabled = true;
+    if (arg == "-variety") engine->setBookVariety(true);
   }
 
   std::cout << "Tolvarine Chess Engine, V0.26 KX\n"

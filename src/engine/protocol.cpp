@@ -20,6 +20,7 @@ void Protocol::enterUciMode() {
   std::cout << "id name Tolvarine\n"
                "id author the Tolvarine developers\n"
                "option name useInternalOpeningBook type check default false\n"
+               "option name Book Variety type check default false\n"
                "uciok\n";
 }
 

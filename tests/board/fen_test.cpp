@@ -16,7 +16,8 @@ using testing::consistent;
 using testing::generatedCaptures;
 using testing::generatedMoves;
 
-constexpr const char* kUnknown = "ERROR : Unknown value in setPositionWithString";
+// One whole line however many characters are unknown.
+constexpr const char* kUnknown = "ERROR : Unknown value in setPositionWithString\n";
 
 std::uint64_t squares(std::initializer_list<int> list) {
   std::uint64_t bits = 0;
@@ -76,9 +77,7 @@ TEST(Fen, ForgivingReadsOfTheBoardField) {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPP0PPP/RNBQKBNR w KQkq - 0 1",
        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP1/RNBQKBNR w KQkq - 0 1", kUnknown},
       {"rnbqkbnr/pppppppp/8/8/8/8/PP9-PPPPPP/RNBQKBNR w KQkq - 0 1",
-       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-       "ERROR : Unknown value in setPositionWithStringERROR : Unknown value in "
-       "setPositionWithString"},
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", kUnknown},
       // a digit carrying the counter past 64 ends the walk without writing beyond h1
       {"8/8/8/8/8/8/8/4K8 w - - 0 1", "8/8/8/8/8/8/8/4K3 w - - 0 1", ""},
       // too many men in a rank run on into the next
@@ -282,9 +281,7 @@ TEST(Fen, TextEndingEarly) {
   std::unique_ptr<Board> b;
   const std::string out =
       captureStdout([&] { b = std::make_unique<Board>("rnbqkbnr/pppppppp/8/8 w KQkq - 0 1"); });
-  std::string eight;
-  for (int i = 0; i < 8; ++i) eight += kUnknown;
-  EXPECT_EQ(out, eight);
+  EXPECT_EQ(out, kUnknown);
   EXPECT_TRUE(b->equals(Board("rnbqkbnr/pppppppp/8/8/KQkq4/8/8/8 b - - 0 1")));
 }
 
@@ -322,8 +319,8 @@ TEST(BoardBasics, CopyIsDeepAndEqualsComparesFlags) {
 
 TEST(BoardBasics, AddPiece) {
   Board b("8/8/8/8/8/8/8/8 w - - 0 1");
-  EXPECT_EQ(captureStdout([&] { b.addPiece(13, 27); }), "ERROR : Unknown value in addPiece");
-  EXPECT_EQ(captureStdout([&] { b.addPiece(-1, 27); }), "ERROR : Unknown value in addPiece");
+  EXPECT_EQ(captureStdout([&] { b.addPiece(13, 27); }), "ERROR : Unknown value in addPiece\n");
+  EXPECT_EQ(captureStdout([&] { b.addPiece(-1, 27); }), "ERROR : Unknown value in addPiece\n");
   b.addPiece(kEmpty, 27);
   EXPECT_TRUE(b.equals(Board("8/8/8/8/8/8/8/8 w - - 0 1")));
   b.addPiece(kBlackKing, 27);

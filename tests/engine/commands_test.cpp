@@ -95,6 +95,32 @@ TEST_F(CommandsTest, SetOptionSwitchesTheBook) {
   }
 }
 
+TEST_F(CommandsTest, BookVarietyInBothProtocols) {
+  const struct {
+    bool uci;
+    const char* line;
+    bool after;
+  } cases[] = {
+      {false, "option Book Variety=1", true},
+      {false, "option Book Variety=0", false},
+      {false, "option book variety=1", true},
+      {false, "option Book Variety", true},  // no value: unchanged
+      {false, "option Book Variety=true", true},
+      {false, "option Book Variety=", false},
+      {true, "setoption name Book Variety value true", true},
+      {true, "setoption name Book Variety value false", false},
+      {true, "setoption name BOOK VARIETY value TRUE", true},
+      {true, "setoption name Book value true", true},  // another name: unchanged
+      {true, "setoption name Book Variety", true},
+      {true, "setoption name Book Variety value 0", false},
+  };
+  for (const auto& c : cases) {
+    run({c.uci ? "uci" : "xboard"});
+    EXPECT_EQ(run({c.line}), "") << c.line;
+    EXPECT_EQ(engine->bookVariety(), c.after) << c.line;
+  }
+}
+
 TEST_F(CommandsTest, SetOptionIsNoXboardCommand) {
   bookEnabled = false;
   EXPECT_EQ(run({"setoption name useInternalOpeningBook value true"}), "");
