@@ -72,7 +72,7 @@ void Board::setPositionWithString(std::string_view fen) {
     if (counter >= 64) break;
   }
   // One whole line per text, so that the reply after it stands on its own.
-  if (unknownValue) std::cout << "ERROR : Unknown value in setPositionWithString\n";
+  if (unknownValue) diagnostics_ += "ERROR : Unknown value in setPositionWithString\n";
 
   w_occupied = b_occupied = occupied_rl90 = occupied_a8h1 = occupied_a1h8 = 0;
   pieces_ = {};
@@ -141,9 +141,7 @@ void Board::grantEnPassantFromText(std::string_view fen) {
 
 bool Board::isPlayable() const { return ((w_pawn() | b_pawn()) & kBackRanks) == 0; }
 
-void Board::printBoard() const { printBoard(std::cout); }
-
-void Board::printBoard(std::ostream& out) const {
+std::string Board::printBoard() const {
   static constexpr const char* kBorder = "\n   +---+---+---+---+---+---+---+---+\n";
   std::string text;
   for (int row = 0; row < 8; ++row) {
@@ -161,7 +159,7 @@ void Board::printBoard(std::ostream& out) const {
   if (flags & kBlackKingside) text += 'k';
   if (flags & kBlackQueenside) text += 'q';
   text += '\n';
-  out << text << std::flush;
+  return text;
 }
 
 bool Board::equals(const Board& o) const {
@@ -258,14 +256,14 @@ TOLVARINE_NO_COVERAGE void Board::abortIfInconsistent(const char* after, Move m)
   std::fprintf(stderr, "tolvarine: board inconsistent after %s of %s%s (move 0x%08X): %s\n", after,
                square_name[fromSquare(m)], square_name[toSquare(m)], static_cast<unsigned>(m),
                why.c_str());
-  printBoard(std::cerr);
+  std::cerr << printBoard();
   std::abort();
 }
 
 void Board::addPiece(int piece, int square) {
   if (piece == kEmpty) return;
   if (piece < 0 || piece > kBlackKing) {
-    std::cout << "ERROR : Unknown value in addPiece\n";
+    diagnostics_ += "ERROR : Unknown value in addPiece\n";
     return;
   }
   const std::uint64_t mask = bit(square);
@@ -380,7 +378,7 @@ void Board::doSpecialMove(Move m) {
 
   const int mover = getMovingPiece(m);
   if (mover == kEmpty || mover > kBlackKing) {
-    std::cout << "ERROR : Unknown value in doMove\n";
+    diagnostics_ += "ERROR : Unknown value in doMove\n";
     return;
   }
   const int from = fromSquare(m), to = toSquare(m);
@@ -422,7 +420,7 @@ void Board::doSpecialMove(Move m) {
       material_ += value[promoted][to];
       squares_[to] = static_cast<std::uint8_t>(promoted);
     } else {
-      std::cout << "Erreur promotionpiece\n";
+      diagnostics_ += "Erreur promotionpiece\n";
       // In the occupancy but in no piece board: it counts as a king.
       pieceBoard(white ? kWhiteKing : kBlackKing) |= toBit;
       squares_[to] = white ? kWhiteKing : kBlackKing;
@@ -456,7 +454,7 @@ void Board::undoSpecialMove(Move m) {
 
   const int mover = getMovingPiece(m);
   if (mover == kEmpty || mover > kBlackKing) {
-    std::cout << "ERROR : Unknown value in undoMove\n";
+    diagnostics_ += "ERROR : Unknown value in undoMove\n";
     return;
   }
   const int from = fromSquare(m), to = toSquare(m);

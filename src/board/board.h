@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "board/bit_tables.h"
@@ -79,8 +80,11 @@ class Board {
   const BitTables* bit_tables;
 
   void setPositionWithString(std::string_view fen);
-  void printBoard() const;
-  void printBoard(std::ostream& out) const;
+  // The board diagram, its lines ended, with the castling rights below it.
+  std::string printBoard() const;
+  // The reports of impossible values met since the last call ("ERROR :
+  // Unknown value in ..."), whole lines; the board writes nothing itself.
+  std::string takeDiagnostics() { return std::exchange(diagnostics_, {}); }
 
   // The piece boards, each man's square set by kind; the kings' are derived.
   std::uint64_t w_pawn() const { return pieces_[kWhitePawn]; }
@@ -234,6 +238,7 @@ class Board {
   std::array<std::uint64_t, 16> pieces_ = {};
   std::uint8_t squares_[64] = {};
   std::int32_t material_ = 0;
+  std::string diagnostics_;
 };
 
 namespace detail {

@@ -1,12 +1,12 @@
 #include "engine/benchmark.h"
 
 #include <ctime>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string_view>
 
 #include "board/board.h"
+#include "engine/output.h"
 #include "search/cpu_clock.h"
 #include "search/searcher.h"
 
@@ -32,15 +32,15 @@ constexpr BenchmarkPosition kPositions[3] = {
 
 }  // namespace
 
-void runBenchmark(Searcher& searcher) {
-  std::cout << "Tolvarine benchmarking:\n";
+void runBenchmark(Searcher& searcher, Output& output) {
+  output.line("Tolvarine benchmarking:");
   std::unique_ptr<Board> boards[3];
   for (int i = 0; i < 3; ++i) boards[i] = std::make_unique<Board>(kPositions[i].fen);
 
   const std::clock_t start = std::clock();
   std::uint64_t total = 0;
   for (int i = 0; i < 3; ++i) {
-    std::cout << std::string(kPositions[i].header) + "\n";
+    output.line(kPositions[i].header);
     searcher.searchFixedDepth(*boards[i]);
     total += searcher.nodes;
   }
@@ -50,7 +50,7 @@ void runBenchmark(Searcher& searcher) {
   std::ostringstream out;
   out << "Benchmark completed in  : " << elapsed << " seconds\n";
   out << "Average searching speed : " << speed << " nodes/second\n";
-  std::cout << out.str();
+  output.lines(out.str());
 }
 
 }  // namespace tolvarine

@@ -2,9 +2,10 @@
 
 namespace tolvarine {
 
+class Output;
 class Searcher;
 
 // Fixed-depth searches of three test positions, timed, with the speed report.
-void runBenchmark(Searcher& searcher);
+void runBenchmark(Searcher& searcher, Output& output);
 
 }  // namespace tolvarine

@@ -1,7 +1,6 @@
 #include "engine/commands.h"
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -43,8 +42,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 namespace {
 
-void say(const std::string& line) { std::cout << line + "\n"; }
-
 // The command word of an input line, as the command loop reads it.
 std::string_view keywordOf(std::string_view line) {
   return TokenReader(line.substr(0, line.find('\0'))).next();
@@ -72,7 +69,7 @@ class SearchWatch {
     input_->look([&](std::string_view line) {
       const std::string_view keyword = keywordOf(line);
       if (uci && keyword == "isready") {
-        say("readyok");
+        engine_.output().line("readyok");
         return CommandInput::Verdict::Take;
       }
       if (keyword == (uci ? "stop" : "?")) {
@@ -106,39 +103,41 @@ class SearchWatch {
 void takeEngineTurn(Engine& engine, CommandInput* input) {
   engine.timeControl.engineWhite = engine.board().whiteToMove();
   if (const auto share = engine.timeControl.clockShare()) {
-    say("tl " + std::to_string(share->remaining) + " ml " + std::to_string(share->movesLeft) +
-        " ic " + std::to_string(share->increment));
+    engine.output().line("tl " + std::to_string(share->remaining) + " ml " +
+                         std::to_string(share->movesLeft) + " ic " +
+                         std::to_string(share->increment));
   }
   const std::int32_t seconds = engine.timeControl.secondsForMove();
-  say("Searching during " + std::to_string(seconds) + " seconds.");
+  engine.output().line("Searching during " + std::to_string(seconds) + " seconds.");
   const SearchWatch watch(engine, input, false);
   const auto text = engine.playEngineMove(static_cast<float>(seconds),
                                           engine.timeControl.hardLimitSeconds(seconds));
-  say(text ? "move " + *text : engine.resultLine());
+  engine.output().line(text ? "move " + *text : engine.resultLine());
 }
 
-void announceFeatures() {
-  std::cout << "feature setboard=1\n"
-               "feature analyze=0\n"
-               "feature usermove=1\n"
-               "feature time=1\n"
-               "feature draw=0\n"
-               "feature sigint=0\n"
-               "feature sigterm=0\n"
-               "feature myname=\"Tolvarine 0.26 KX\"\n"
-               "feature colors=0\n"
-               "feature reuse=0\n"
-               "feature ping=1\n"
-               "feature option=\"Book Variety -check 0\"\n"
-               "feature done=1\n";
+void announceFeatures(Output& output) {
+  output.lines(
+      "feature setboard=1\n"
+      "feature analyze=0\n"
+      "feature usermove=1\n"
+      "feature time=1\n"
+      "feature draw=0\n"
+      "feature sigint=0\n"
+      "feature sigterm=0\n"
+      "feature myname=\"Tolvarine 0.26 KX\"\n"
+      "feature colors=0\n"
+      "feature reuse=0\n"
+      "feature ping=1\n"
+      "feature option=\"Book Variety -check 0\"\n"
+      "feature done=1\n");
 }
 
 void userMove(Engine& engine, TokenReader& tokens, CommandInput* input) {
   const std::string_view text = tokens.next();
   if (text.empty()) return;
-  say("user has moved:" + std::string(text));
+  engine.output().line("user has moved:" + std::string(text));
   if (!engine.playUserMove(text)) {
-    say("Illegal move: " + std::string(text));
+    engine.output().line("Illegal move: " + std::string(text));
     return;
   }
   if (engine.protocol().force) {
@@ -230,12 +229,13 @@ bool xboardCommand(Engine& engine, std::string_view keyword, TokenReader& tokens
   } else if (keyword == "showmoves") {
     engine.showMoves();
   } else if (keyword == "protover") {
-    announceFeatures();
+    announceFeatures(engine.output());
   } else if (keyword == "usermove") {
     userMove(engine, tokens, input);
   } else if (keyword == "setboard") {
     const std::string_view fen = tokens.remainder();
-    if (!fen.empty() && !engine.setPosition(fen)) say("tellusererror Illegal position");
+    if (!fen.empty() && !engine.setPosition(fen))
+      engine.output().line("tellusererror Illegal position");
   } else if (keyword == "analyze") {
     bookEnabled = false;
     takeEngineTurn(engine, input);
@@ -272,7 +272,7 @@ bool xboardCommand(Engine& engine, std::string_view keyword, TokenReader& tokens
   } else if (keyword == "ping") {
     // Commands run in order, so the answer follows all that came before.
     const std::string_view id = tokens.next();
-    if (!id.empty()) say("pong " + std::string(id));
+    if (!id.empty()) engine.output().line("pong " + std::string(id));
   } else if (keyword == "option") {
     xboardOption(engine, tokens.remainder());
   } else if (looksLikeMoveText(keyword)) {
@@ -298,12 +298,12 @@ void position(Engine& engine, TokenReader& tokens) {
     }
     if (fen.empty()) return;
     if (!engine.setPosition(fen)) {
-      say("info string illegal position");
+      engine.output().line("info string illegal position");
       return;
     }
   } else if (first != "moves") {
     if (!engine.setPosition(first)) {
-      say("info string illegal position");
+      engine.output().line("info string illegal position");
       return;
     }
     tokens.next();
@@ -352,7 +352,7 @@ void uciGo(Engine& engine, TokenReader& tokens, CommandInput* input) {
   SearchWatch watch(engine, input, infinite);
   const auto text = engine.playEngineMove(time.budget, time.hardLimit, depth);
   watch.waitForStop();
-  say("bestmove " + (text ? *text : std::string("0000")));
+  engine.output().line("bestmove " + (text ? *text : std::string("0000")));
 }
 
 bool uciCommand(Engine& engine, std::string_view keyword, TokenReader& tokens,
@@ -366,7 +366,7 @@ bool uciCommand(Engine& engine, std::string_view keyword, TokenReader& tokens,
   } else if (keyword == "uci") {
     engine.protocol().enterUciMode();
   } else if (keyword == "isready") {
-    say("readyok");
+    engine.output().line("readyok");
   } else if (keyword == "setoption") {
     setOption(engine, tokens);
   } else if (keyword == "position") {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <iostream>
 
 #include "book/opening_book.h"
 #include "engine/benchmark.h"
@@ -23,10 +22,11 @@ std::string hexText(Move m) {
 
 }  // namespace
 
-Engine::Engine()
-    : board_(std::make_unique<Board>(kInitialPosition)),
+Engine::Engine(Output output)
+    : output_(std::move(output)),
+      board_(std::make_unique<Board>(kInitialPosition)),
       fixedBookSequence_(processRandom()),
-      protocol_(std::make_unique<Protocol>(this)),
+      protocol_(std::make_unique<Protocol>(this, output_)),
       searchReport_(std::make_unique<ProtocolReport>(*protocol_)),
       bookReport_(std::make_unique<ProtocolBookReport>(*protocol_)),
       book_(std::make_unique<OpeningBook>(bookReport_.get())),
@@ -43,7 +43,10 @@ bool Engine::isLegalMove(Move move) {
 void Engine::play(Move move) {
   board_->doMove(move);
   moves_.push_back(move);
+  writeDiagnostics();
 }
+
+void Engine::writeDiagnostics() { output_.lines(board_->takeDiagnostics()); }
 
 std::optional<std::string> Engine::playEngineMove(float seconds, double hardLimit, int maxDepth) {
   const bool useBook = bookEnabled && bookInStep();
@@ -52,7 +55,10 @@ std::optional<std::string> Engine::playEngineMove(float seconds, double hardLimi
     const Move candidate = book_->bookMove();
     if (candidate != kNoMove && isLegalMove(candidate)) move = candidate;
   }
-  if (move == kNoMove) move = searcher_->findBestMove(*board_, seconds, hardLimit, maxDepth);
+  if (move == kNoMove) {
+    move = searcher_->findBestMove(*board_, seconds, hardLimit, maxDepth);
+    writeDiagnostics();
+  }
   if (move == kNoMove) return std::nullopt;
 
   // Both protocols want the move in coordinate form; e2-e4 or O-O is read
@@ -68,10 +74,9 @@ bool Engine::playUserMove(std::string_view text) {
   MoveList list;
   searcher_->moveGenerator->generateMoves(*board_, list);
   if (std::find(list.begin(), list.end(), move) == list.end()) {
-    board_->printBoard();
-    std::string report = "usermove:" + hexText(move) + "\npossiblemoves:\n";
+    std::string report = board_->printBoard() + "usermove:" + hexText(move) + "\npossiblemoves:\n";
     for (const Move m : list) report += hexText(m) + "\n";
-    std::cout << report;
+    output_.lines(report);
     return false;
   }
   if (bookEnabled && bookInStep()) book_->recordMove(move);
@@ -81,6 +86,7 @@ bool Engine::playUserMove(std::string_view text) {
 
 bool Engine::setPosition(std::string_view fen) {
   auto fresh = std::make_unique<Board>(fen);
+  output_.lines(fresh->takeDiagnostics());
   if (!fresh->isPlayable()) return false;
   board_ = std::move(fresh);
   moves_.clear();
@@ -96,6 +102,7 @@ void Engine::takeBack(int plies) {
     // stands; a move it was not told leaves its record as it is.
     const bool bookTold = bookInStep() && book_->lastMove() == move;
     board_->undoMove(move);
+    writeDiagnostics();
     if (bookTold) book_->takeBackLastMove();
     timeControl.noteUncountedMove(board_->whiteToMove(), -1);
   }
@@ -117,19 +124,21 @@ bool Engine::isInitialPosition() const { return Board(kInitialPosition).equals(*
 void Engine::setPost(bool on) { searcher_->showThinking = on; }
 
 void Engine::showMoves() {
-  std::cout << "Legal moves:\n";
+  std::string text = "Legal moves:\n";
   MoveList list;
   searcher_->moveGenerator->generateMoves(*board_, list);
   for (const Move m : list) {
     if (searcher_->moveGenerator->isLegalMove(*board_, m)) {
-      std::cout << CANMoveParser::text(m, *board_) + "\n";
+      text += CANMoveParser::text(m, *board_) + "\n";
     }
   }
+  writeDiagnostics();
+  output_.lines(text);
 }
 
-void Engine::benchmark() { runBenchmark(*searcher_); }
+void Engine::benchmark() { runBenchmark(*searcher_, output_); }
 
-void Engine::showBoard() const { board_->printBoard(); }
+void Engine::showBoard() { output_.lines(board_->printBoard()); }
 
 std::string Engine::resultLine() const {
   const bool white = board_->whiteToMove();

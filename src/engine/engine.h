@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "board/random_sequence.h"
+#include "engine/output.h"
 #include "engine/protocol.h"
 #include "engine/report.h"
 #include "engine/time_control.h"
@@ -24,7 +25,8 @@ class OpeningBook;
 // the clock settings. Built once; the handlers act on the game only through it.
 class Engine {
  public:
-  Engine();
+  // Every line goes to `output`: standard output unless told otherwise.
+  explicit Engine(Output output = Output());
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -61,12 +63,13 @@ class Engine {
   void setPost(bool on);
   void showMoves();
   void benchmark();
-  void showBoard() const;
+  void showBoard();
 
   // The xboard result line for a side to move that has no legal move.
   std::string resultLine() const;
 
   Protocol& protocol() { return *protocol_; }
+  Output& output() { return output_; }
   const Board& board() const { return *board_; }
   const OpeningBook& book() const { return *book_; }
   // The book's own board is the game position: only then may it be consulted
@@ -78,13 +81,16 @@ class Engine {
  private:
   // A book move is played only when it is a legal move of the game position.
   bool isLegalMove(Move move);
+  // Writes what the game board reported of impossible values.
+  void writeDiagnostics();
 
-  // Built in declaration order: clock defaults, board, parser, protocol (which
-  // prints "feature done=0"), the reports that write in its form, book,
-  // searcher.
+  // Built in declaration order: clock defaults, output, board, parser,
+  // protocol (which prints "feature done=0"), the reports that write in its
+  // form, book, searcher.
   // Plays `move` on the game board and notes it for a takeback.
   void play(Move move);
 
+  Output output_;
   std::unique_ptr<Board> board_;
   // The fixed sequence as the book finds it, once the board has drawn its keys.
   RandomSequence fixedBookSequence_;

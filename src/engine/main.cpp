@@ -22,13 +22,13 @@ int main(int argc, char** argv) {
     if (arg == "-variety") engine->setBookVariety(true);
   }
 
-  std::cout << "Tolvarine Chess Engine, V0.26 KX\n"
-               "Copyright (C) the Tolvarine developers\n"
-               "Written and maintained by the Tolvarine developers\n"
-               "Provided as is, without warranty of any kind\n"
-               "Speaks the xboard protocol from the start; send \"uci\" for UCI\n"
-               "Start it with -book to play from its internal opening book\n";
-  std::cout << std::unitbuf;
+  engine->output().lines(
+      "Tolvarine Chess Engine, V0.26 KX\n"
+      "Copyright (C) the Tolvarine developers\n"
+      "Written and maintained by the Tolvarine developers\n"
+      "Provided as is, without warranty of any kind\n"
+      "Speaks the xboard protocol from the start; send \"uci\" for UCI\n"
+      "Start it with -book to play from its internal opening book\n");
 
   tolvarine::CommandInput input(std::cin);
   std::string line;

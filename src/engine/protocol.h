@@ -6,6 +6,7 @@
 namespace tolvarine {
 
 class Engine;
+class Output;
 
 enum class ProtocolMode : std::uint8_t { Xboard = 1, Uci = 2 };
 
@@ -17,7 +18,7 @@ extern bool bookEnabled;
 class Protocol {
  public:
   // Enters xboard mode at once, which prints "feature done=0".
-  explicit Protocol(Engine* engine);
+  Protocol(Engine* engine, Output& output);
 
   void enterXboardMode();
   void enterUciMode();
@@ -26,6 +27,7 @@ class Protocol {
   void showBookLine(std::string_view line) const;
 
   Engine* engine;
+  Output& output;
   ProtocolMode mode = ProtocolMode::Xboard;
   bool force = false;
 };

@@ -1,6 +1,5 @@
 #include "engine/report.h"
 
-#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -33,14 +32,14 @@ void XboardReport::newBestLine(const Board& root, std::span<const Move> line, in
   std::ostringstream out;
   out << depth << ' ' << score << ' ' << centiseconds(seconds) << ' ' << nodes << ' ' << pvText
       << '\n';
-  std::cout << out.str();
+  output_.lines(out.str());
 }
 
 void XboardReport::iterationDone(std::uint64_t nodes, double seconds) {
   std::ostringstream out;
   out << "Analysed:" << nodes << '\n'
       << "Search time: " << seconds << " Speed: " << speed(nodes, seconds) << " nodes/s.\n";
-  std::cout << out.str();
+  output_.lines(out.str());
 }
 
 void UciReport::newBestLine(const Board& root, std::span<const Move> line, int depth,
@@ -59,7 +58,7 @@ void UciReport::newBestLine(const Board& root, std::span<const Move> line, int d
   std::ostringstream out;
   out << "info depth " << depth << " score cp " << score << " time " << centiseconds(seconds) * 10
       << " nodes " << nodes << " pv " << pvText << '\n';
-  std::cout << out.str();
+  output_.lines(out.str());
 }
 
 void UciReport::iterationDone(std::uint64_t nodes, double seconds) {
@@ -67,12 +66,12 @@ void UciReport::iterationDone(std::uint64_t nodes, double seconds) {
   out << "Analysed:" << nodes << '\n'
       << "info time " << static_cast<std::int64_t>(seconds * 1000.0) << " nps "
       << speed(nodes, seconds) << '\n';
-  std::cout << out.str();
+  output_.lines(out.str());
 }
 
-void CommonReport::noLegalMove() { std::cout << "**tolvarine mated**\n"; }
+void CommonReport::noLegalMove() { output_.line("**tolvarine mated**"); }
 
-void CommonReport::resign() { std::cout << "resign\n"; }
+void CommonReport::resign() { output_.line("resign"); }
 
 void ProtocolBookReport::chosenLine(std::string_view sanLine, int pliesPlayed) {
   // UCI clients read pv moves only in their own notation, from the position
@@ -82,6 +81,6 @@ void ProtocolBookReport::chosenLine(std::string_view sanLine, int pliesPlayed) {
   }
 }
 
-void ProtocolBookReport::outOfBook() { std::cout << "--------------------\n"; }
+void ProtocolBookReport::outOfBook() { protocol_.output.line("--------------------"); }
 
 }  // namespace tolvarine

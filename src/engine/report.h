@@ -1,6 +1,7 @@
 #pragma once
 
 #include "book/book_report.h"
+#include "engine/output.h"
 #include "engine/protocol.h"
 #include "movegen/move_generator.h"
 #include "notation/san_move_parser.h"
@@ -11,14 +12,19 @@ namespace tolvarine {
 // The lines both protocols write alike: "**tolvarine mated**" and "resign".
 class CommonReport : public SearchReport {
  public:
+  explicit CommonReport(Output& output) : output_(output) {}
   void noLegalMove() override;
   void resign() override;
+
+ protected:
+  Output& output_;
 };
 
 // The search's lines as xboard reads them: thinking lines
 // "depth score centiseconds nodes pv" in the engine's own move text.
 class XboardReport final : public CommonReport {
  public:
+  using CommonReport::CommonReport;
   void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
                    double seconds, std::uint64_t nodes) override;
   void iterationDone(std::uint64_t nodes, double seconds) override;
@@ -28,6 +34,7 @@ class XboardReport final : public CommonReport {
 // replays legally from the position searched.
 class UciReport final : public CommonReport {
  public:
+  using CommonReport::CommonReport;
   void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
                    double seconds, std::uint64_t nodes) override;
   void iterationDone(std::uint64_t nodes, double seconds) override;
@@ -40,7 +47,8 @@ class UciReport final : public CommonReport {
 // it reports it.
 class ProtocolReport final : public SearchReport {
  public:
-  explicit ProtocolReport(const Protocol& protocol) : protocol_(protocol) {}
+  explicit ProtocolReport(const Protocol& protocol)
+      : protocol_(protocol), xboard_(protocol.output), uci_(protocol.output) {}
 
   void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
                    double seconds, std::uint64_t nodes) override {

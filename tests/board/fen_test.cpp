@@ -87,9 +87,9 @@ TEST(Fen, ForgivingReadsOfTheBoardField) {
   };
   for (const auto& c : cases) {
     std::unique_ptr<Board> board;
-    const std::string out = captureStdout([&] { board = std::make_unique<Board>(c.text); });
+    board = std::make_unique<Board>(c.text);
     const Board expected(c.same_as);
-    EXPECT_EQ(out, c.output) << c.text;
+    EXPECT_EQ(board->takeDiagnostics(), c.output) << c.text;
     EXPECT_TRUE(board->equals(expected)) << c.text;
     EXPECT_TRUE(consistent(*board)) << c.text;
   }
@@ -278,10 +278,8 @@ TEST(Fen, TextEndingEarly) {
   }
   // Spaces, "w" and the rest of a text that ends inside the board field are
   // read as board characters.
-  std::unique_ptr<Board> b;
-  const std::string out =
-      captureStdout([&] { b = std::make_unique<Board>("rnbqkbnr/pppppppp/8/8 w KQkq - 0 1"); });
-  EXPECT_EQ(out, kUnknown);
+  auto b = std::make_unique<Board>("rnbqkbnr/pppppppp/8/8 w KQkq - 0 1");
+  EXPECT_EQ(b->takeDiagnostics(), kUnknown);
   EXPECT_TRUE(b->equals(Board("rnbqkbnr/pppppppp/8/8/KQkq4/8/8/8 b - - 0 1")));
 }
 
@@ -319,8 +317,11 @@ TEST(BoardBasics, CopyIsDeepAndEqualsComparesFlags) {
 
 TEST(BoardBasics, AddPiece) {
   Board b("8/8/8/8/8/8/8/8 w - - 0 1");
-  EXPECT_EQ(captureStdout([&] { b.addPiece(13, 27); }), "ERROR : Unknown value in addPiece\n");
-  EXPECT_EQ(captureStdout([&] { b.addPiece(-1, 27); }), "ERROR : Unknown value in addPiece\n");
+  b.addPiece(13, 27);
+  b.addPiece(-1, 27);
+  EXPECT_EQ(b.takeDiagnostics(),
+            "ERROR : Unknown value in addPiece\nERROR : Unknown value in addPiece\n");
+  EXPECT_EQ(b.takeDiagnostics(), "");
   b.addPiece(kEmpty, 27);
   EXPECT_TRUE(b.equals(Board("8/8/8/8/8/8/8/8 w - - 0 1")));
   b.addPiece(kBlackKing, 27);

@@ -165,12 +165,14 @@ TEST(MakeUnmake, UnknownMoverIsReported) {
     const Board original(b);
     Move m = makeMove(59, 51, 0) | kClearsWhiteKingsideBit | kClearsBlackQueensideBit;
     setMovingPiece(m, mover);
-    EXPECT_EQ(captureStdout([&] { b.doMove(m); }), "ERROR : Unknown value in doMove\n");
+    EXPECT_EQ(captureStdout([&] { b.doMove(m); }), "");
+    EXPECT_EQ(b.takeDiagnostics(), "ERROR : Unknown value in doMove\n");
     EXPECT_EQ(b.ep_history.size(), 2u);
     EXPECT_EQ(b.flags, 0x1F0u & ~kWhiteKingside & ~kBlackQueenside);  // side not flipped
     EXPECT_EQ(b.w_occupied, original.w_occupied);
     EXPECT_EQ(b.occupied_rl90, original.occupied_rl90);
-    EXPECT_EQ(captureStdout([&] { b.undoMove(m); }), "ERROR : Unknown value in undoMove\n");
+    b.undoMove(m);
+    EXPECT_EQ(b.takeDiagnostics(), "ERROR : Unknown value in undoMove\n");
     EXPECT_EQ(b.ep_history.size(), 1u);
     EXPECT_EQ(b.flags, 0x1F0u ^ kWhiteToMove);  // rights back, side flipped
     b.flags ^= kWhiteToMove;
@@ -184,7 +186,8 @@ TEST(MakeUnmake, BadPromotionPiece) {
     const auto before = snapshot(b);
     Move m = makeMove(14, 6, kWhitePawn) | kPromotionBit;
     setPromotionPiece(m, promoted);
-    EXPECT_EQ(captureStdout([&] { b.doMove(m); }), "Erreur promotionpiece\n") << promoted;
+    b.doMove(m);
+    EXPECT_EQ(b.takeDiagnostics(), "Erreur promotionpiece\n") << promoted;
     // in the occupancy and the rotated boards, in no piece board: a king to pieceAt
     EXPECT_EQ(b.w_occupied, squares({6, 59}));
     EXPECT_EQ(b.w_pawn() | b.w_knight() | b.w_bishop() | b.w_rook() | b.w_queen(), 0u);

@@ -8,11 +8,7 @@
 namespace tolvarine {
 namespace {
 
-std::string printed(const Board& b) {
-  std::ostringstream out;
-  b.printBoard(out);
-  return out.str();
-}
+std::string printed(const Board& b) { return b.printBoard(); }
 
 constexpr const char* kBorder = "   +---+---+---+---+---+---+---+---+\n";
 constexpr const char* kEmptyRank = " |   |   |   |   |   |   |   |   |\n";
@@ -39,8 +35,8 @@ TEST(PrintBoard, InitialPositionByteForByte) {
 
   const Board b(kInitialPosition);
   EXPECT_EQ(printed(b), expected);
-  // the plain form writes the same to standard output
-  EXPECT_EQ(testing::captureStdout([&] { b.printBoard(); }), expected);
+  // the board itself writes nothing
+  EXPECT_EQ(testing::captureStdout([&] { (void)b.printBoard(); }), "");
 }
 
 TEST(PrintBoard, EveryPieceAndTheRightsInTheirOrder) {

@@ -37,7 +37,7 @@ class OpeningBookTest : public ::testing::Test {
  protected:
   OpeningBookTest() {
     ::testing::internal::CaptureStdout();
-    protocol = std::make_unique<Protocol>(nullptr);  // prints the xboard greeting
+    protocol = std::make_unique<Protocol>(nullptr, output);  // prints the xboard greeting
     report = std::make_unique<ProtocolBookReport>(*protocol);
     book = std::make_unique<OpeningBook>(report.get());
     (void)captured();
@@ -60,6 +60,7 @@ class OpeningBookTest : public ::testing::Test {
   }
 
   SANMoveParser san;
+  Output output;
   std::unique_ptr<Protocol> protocol;
   std::unique_ptr<ProtocolBookReport> report;
   std::unique_ptr<OpeningBook> book;

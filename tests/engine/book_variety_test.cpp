@@ -50,8 +50,7 @@ TEST(BookVariety, OffEveryProcessDrawsTheSameLine) {
   EXPECT_EQ(a.bookLine, b.bookLine);
   EXPECT_EQ(a.move, b.move);
   // Switched on and off again, the book draws as a fresh process does.
-  const Opening c = firstMove({"-book", "-variety"},
-                              {"setoption name Book Variety value false"});
+  const Opening c = firstMove({"-book", "-variety"}, {"setoption name Book Variety value false"});
   EXPECT_EQ(a.bookLine, c.bookLine);
 }
 
@@ -74,9 +73,8 @@ TEST(BookVariety, OnFreshProcessesDrawDifferentLegalLines) {
   // mean the seed did not change.
   EXPECT_GT(lines.size(), 1u);
   // Set by the UCI option as well.
-  const Opening o =
-      firstMove({}, {"setoption name useInternalOpeningBook value true",
-                     "setoption name Book Variety value true"});
+  const Opening o = firstMove({}, {"setoption name useInternalOpeningBook value true",
+                                   "setoption name Book Variety value true"});
   EXPECT_TRUE(isFirstMove(o.move)) << o.move;
 }
 

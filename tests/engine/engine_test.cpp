@@ -66,7 +66,7 @@ TEST_F(EngineTest, RejectionReportListsCodesInHex) {
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(engine->playUserMove("e1e3"));
   const std::string out = ::testing::internal::GetCapturedStdout();
-  std::string diagram = quietly([&] { before.printBoard(); });
+  const std::string diagram = before.printBoard();
   // King e1 (59) to e3 (43); then the five king moves as generated.
   EXPECT_EQ(out, diagram +
                      "usermove:60000eeb\n"

@@ -31,15 +31,10 @@ const AlfEvaluator& evaluator() {
 }
 
 void requirePrintable(const Board& board) {
-  std::ostringstream out;
-  board.printBoard(out);
-  const std::string text = out.str();
+  const std::string text = board.printBoard();
   // Every diagram has the same cells and borders; only the rights letters vary.
-  static const std::size_t bare = [] {
-    std::ostringstream empty;
-    Board(std::string_view("8/8/8/8/8/8/8/8 w - - 0 1")).printBoard(empty);
-    return empty.str().size();
-  }();
+  static const std::size_t bare =
+      Board(std::string_view("8/8/8/8/8/8/8/8 w - - 0 1")).printBoard().size();
   const std::uint32_t rights =
       board.flags & (kWhiteKingside | kWhiteQueenside | kBlackKingside | kBlackQueenside);
   require(text.size() == bare + static_cast<std::size_t>(__builtin_popcount(rights)),
@@ -98,7 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   requireConsistent(board);
   requireEvaluationAgrees(board);
   requirePrintable(board);
-  board.printBoard();
 
   // The same text set again on a used board gives the same men and flags.
   Board again(std::string_view("8/8/8/8/8/8/8/8 w - - 0 1"));

@@ -29,7 +29,8 @@ const BenchmarkCase kBenchmark[] = {
 };
 
 TEST(BenchmarkSignature, NodeCountsAndPreferredMovesAtDepthFive) {
-  XboardReport report;
+  Output output;
+  XboardReport report(output);
   AlphaBetaNegamaxSearcher searcher(&report);
   long long sum = 0;
   for (const BenchmarkCase& c : kBenchmark) {

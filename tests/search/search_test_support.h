@@ -46,7 +46,7 @@ class SearchFixture : public ::testing::Test {
  protected:
   SearchFixture() {
     CoutCapture quiet;  // the protocol announces itself
-    protocol = std::make_unique<Protocol>(nullptr);
+    protocol = std::make_unique<Protocol>(nullptr, output);
     report = std::make_unique<ProtocolReport>(*protocol);
     searcher = std::make_unique<AlphaBetaNegamaxSearcher>(report.get());
   }
@@ -77,6 +77,7 @@ class SearchFixture : public ::testing::Test {
     return kNoMove;
   }
 
+  Output output;
   std::unique_ptr<Protocol> protocol;  // its mode picks the form of the lines
   std::unique_ptr<ProtocolReport> report;
   std::unique_ptr<AlphaBetaNegamaxSearcher> searcher;
