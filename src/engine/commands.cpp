@@ -1,9 +1,9 @@
 #include "engine/commands.h"
 
 #include <algorithm>
-#include <limits>
-#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "engine/command_input.h"
 #include "engine/engine.h"
@@ -47,10 +47,30 @@ std::string_view keywordOf(std::string_view line) {
   return TokenReader(line.substr(0, line.find('\0'))).next();
 }
 
-// Hears the interface while the engine searches: "stop" (UCI) or "?"
-// (xboard) wants the move now, and "isready" is answered at once; every
-// other line waits for the move. Nothing ends an infinite search but a stop,
-// "quit" or the end of input.
+// Two square names and an optional promotion letter: a move sent without
+// "usermove".
+bool looksLikeMoveText(std::string_view text) {
+  const auto square = [](char file, char rank) {
+    return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8';
+  };
+  if (text.size() != 4 && text.size() != 5) return false;
+  if (!square(text[0], text[1]) || !square(text[2], text[3])) return false;
+  return text.size() == 4 || std::string_view("qrbnQRBN").find(text[4]) != std::string_view::npos;
+}
+
+// A line after which what follows is meant for another search: one that
+// starts a search, or changes the protocol the rest is read in.
+bool startsAnotherSearch(bool uci, std::string_view keyword) {
+  if (keyword == "uci" || keyword == "xboard" || keyword == "go") return true;
+  return !uci && (keyword == "usermove" || keyword == "analyze" || looksLikeMoveText(keyword));
+}
+
+// Hears the interface while the engine searches. It looks only at the lines
+// ahead of the first that starts another search: "stop" (UCI) or "?"
+// (xboard) there ends this search; "isready" is answered at once when every
+// line before it has been served, else in its turn; in an infinite search
+// "quit" and the end of input end it too. Every other line waits for the
+// move, in order.
 class SearchWatch {
  public:
   SearchWatch(Engine& engine, CommandInput* input, bool infinite)
@@ -66,22 +86,31 @@ class SearchWatch {
   bool stopRequested() {
     if (stopped_) return true;
     const bool uci = engine_.protocol().mode == ProtocolMode::Uci;
-    input_->look([&](std::string_view line) {
-      const std::string_view keyword = keywordOf(line);
-      if (uci && keyword == "isready") {
-        engine_.output().line("readyok");
-        return CommandInput::Verdict::Take;
-      }
-      if (keyword == (uci ? "stop" : "?")) {
-        stopped_ = true;
-        return CommandInput::Verdict::TakeAndStop;
-      }
-      if (infinite_ && keyword == "quit") {
-        stopped_ = true;
-        return CommandInput::Verdict::KeepAndStop;
-      }
-      return CommandInput::Verdict::Keep;
-    });
+    bool waiting = false;  // a line before this one waits for the move
+    int ready = 0;
+    using Verdict = CommandInput::Verdict;
+    input_->look(
+        [&](std::string_view line) {
+          const std::string_view keyword = keywordOf(line);
+          if (keyword == (uci ? "stop" : "?")) {
+            stopped_ = true;
+            return Verdict::TakeAndEnd;
+          }
+          if (uci && keyword == "isready" && !waiting) {
+            ++ready;
+            return Verdict::Take;
+          }
+          if (infinite_ && keyword == "quit") {
+            stopped_ = true;
+            return Verdict::End;
+          }
+          if (startsAnotherSearch(uci, keyword)) return Verdict::End;
+          waiting = true;
+          return Verdict::Leave;
+        },
+        std::exchange(firstLook_, false));
+    // Written here, outside the input's lock.
+    for (; ready > 0; --ready) engine_.output().line("readyok");
     if (infinite_ && !stopped_ && input_->ended()) stopped_ = true;
     return stopped_;
   }
@@ -97,26 +126,87 @@ class SearchWatch {
   CommandInput* input_;
   bool infinite_;
   bool stopped_ = false;
+  // What came before this search may be meant for it: its first look reads
+  // the waiting lines whether or not any arrived since the last look.
+  bool firstLook_ = true;
 };
 
-// xboard: the engine's turn, after a move received or on "go" / "analyze".
-void takeEngineTurn(Engine& engine, CommandInput* input) {
-  engine.timeControl.engineWhite = engine.board().whiteToMove();
-  if (const auto share = engine.timeControl.clockShare()) {
-    engine.output().line("tl " + std::to_string(share->remaining) + " ml " +
-                         std::to_string(share->movesLeft) + " ic " +
-                         std::to_string(share->increment));
+// What a handler is given: the engine, the rest of its line, and the input
+// a search listens to (none: nothing interrupts it).
+struct Call {
+  Engine& engine;
+  TokenReader& tokens;
+  CommandInput* input;
+
+  void say(const std::string& line) const { engine.output().line(line); }
+};
+
+// False when the process is to end.
+using Handler = bool (*)(const Call&);
+
+struct Command {
+  std::string_view keyword;
+  Handler handler;
+};
+
+Handler find(std::span<const Command> table, std::string_view keyword) {
+  for (const Command& c : table) {
+    if (c.keyword == keyword) return c.handler;
   }
-  const std::int32_t seconds = engine.timeControl.secondsForMove();
-  engine.output().line("Searching during " + std::to_string(seconds) + " seconds.");
-  const SearchWatch watch(engine, input, false);
-  const auto text = engine.playEngineMove(static_cast<float>(seconds),
-                                          engine.timeControl.hardLimitSeconds(seconds));
-  engine.output().line(text ? "move " + *text : engine.resultLine());
+  return nullptr;
 }
 
-void announceFeatures(Output& output) {
-  output.lines(
+// A check option's value as both protocols write it: xboard's 1 or 0, UCI's
+// true or false.
+bool isOn(std::string_view value) { return value == "1" || equalsIgnoringCase(value, "true"); }
+
+// The options both protocols offer, by name; false for a name none has.
+bool applyOption(Engine& engine, std::string_view name, std::string_view value) {
+  if (equalsIgnoringCase(name, "Book Variety")) {
+    engine.setBookVariety(isOn(value));
+    return true;
+  }
+  if (equalsIgnoringCase(name, "Move Overhead")) {
+    engine.moveOverheadMs = std::clamp(readInteger(value), 0, kMaxMoveOverheadMs);
+    return true;
+  }
+  return false;
+}
+
+// --- xboard ---------------------------------------------------------------
+
+// The engine's turn, after a move received or on "go" / "analyze".
+void takeEngineTurn(const Call& call) {
+  Engine& engine = call.engine;
+  engine.timeControl.engineWhite = engine.board().whiteToMove();
+  if (const auto share = engine.timeControl.clockShare()) {
+    call.say("tl " + std::to_string(share->remaining) + " ml " + std::to_string(share->movesLeft) +
+             " ic " + std::to_string(share->increment));
+  }
+  const std::int32_t seconds = engine.timeControl.secondsForMove();
+  call.say("Searching during " + std::to_string(seconds) + " seconds.");
+  const SearchWatch watch(engine, call.input, false);
+  const auto text = engine.playEngineMove(engine.timeControl.limitsForMove(seconds));
+  call.say(text ? "move " + *text : engine.resultLine());
+}
+
+void playReceivedMove(const Call& call, std::string_view text) {
+  Engine& engine = call.engine;
+  call.say("user has moved:" + std::string(text));
+  if (!engine.playUserMove(text)) {
+    call.say("Illegal move: " + std::string(text));
+    return;
+  }
+  if (engine.protocol().force) {
+    // No "time" comes for a move played in force mode, whichever side made it.
+    engine.timeControl.noteUncountedMove(!engine.board().whiteToMove(), 1);
+  } else {
+    takeEngineTurn(call);
+  }
+}
+
+bool protover(const Call& call) {
+  call.engine.output().lines(
       "feature setboard=1\n"
       "feature analyze=0\n"
       "feature usermove=1\n"
@@ -130,58 +220,112 @@ void announceFeatures(Output& output) {
       "feature ping=1\n"
       "feature option=\"Book Variety -check 0\"\n"
       "feature done=1\n");
+  return true;
 }
 
-void userMove(Engine& engine, TokenReader& tokens, CommandInput* input) {
-  const std::string_view text = tokens.next();
-  if (text.empty()) return;
-  engine.output().line("user has moved:" + std::string(text));
-  if (!engine.playUserMove(text)) {
-    engine.output().line("Illegal move: " + std::string(text));
-    return;
+bool userMove(const Call& call) {
+  const std::string_view text = call.tokens.next();
+  if (!text.empty()) playReceivedMove(call, text);
+  return true;
+}
+
+bool setBoard(const Call& call) {
+  const std::string_view fen = call.tokens.remainder();
+  if (!fen.empty() && !call.engine.setPosition(fen)) call.say("tellusererror Illegal position");
+  return true;
+}
+
+bool level(const Call& call) {
+  const std::string_view moves = call.tokens.next();
+  const std::string_view base = call.tokens.next();
+  const std::string_view increment = call.tokens.next();
+  if (!increment.empty()) {
+    call.engine.timeControl.setLevel(readInteger(moves), readBaseSeconds(base),
+                                     readInteger(increment));
   }
-  if (engine.protocol().force) {
-    // No "time" comes for a move played in force mode, whichever side made it.
-    engine.timeControl.noteUncountedMove(!engine.board().whiteToMove(), 1);
-  } else {
-    takeEngineTurn(engine, input);
+  return true;
+}
+
+bool fixedTime(const Call& call) {
+  const std::string_view seconds = call.tokens.next();
+  if (!seconds.empty()) call.engine.timeControl.setFixedTime(readInteger(seconds));
+  return true;
+}
+
+bool clockTime(const Call& call) {
+  const std::string_view centiseconds = call.tokens.next();
+  if (!centiseconds.empty()) {
+    TimeControl& clock = call.engine.timeControl;
+    clock.countUncountedMoves(call.engine.board().whiteToMove());
+    clock.updateClock(readInteger(centiseconds));
   }
+  return true;
 }
 
-// Two square names and an optional promotion letter: a move sent without
-// "usermove".
-bool looksLikeMoveText(std::string_view text) {
-  const auto square = [](char file, char rank) {
-    return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8';
-  };
-  if (text.size() != 4 && text.size() != 5) return false;
-  if (!square(text[0], text[1]) || !square(text[2], text[3])) return false;
-  return text.size() == 4 || std::string_view("qrbnQRBN").find(text[4]) != std::string_view::npos;
+bool ping(const Call& call) {
+  // Commands run in order, so the answer follows all that came before.
+  const std::string_view id = call.tokens.next();
+  if (!id.empty()) call.say("pong " + std::string(id));
+  return true;
 }
 
-void level(Engine& engine, TokenReader& tokens) {
-  const std::string_view moves = tokens.next();
-  const std::string_view base = tokens.next();
-  const std::string_view increment = tokens.next();
-  if (increment.empty()) return;
-  engine.timeControl.setLevel(readInteger(moves), readBaseSeconds(base), readInteger(increment));
-}
-
-// A check option's value as both protocols write it: xboard's 1 or 0, UCI's
-// true or false.
-bool isOn(std::string_view value) { return value == "1" || equalsIgnoringCase(value, "true"); }
-
-// The options both protocols offer, by name; false for a name none has.
-bool applyOption(Engine& engine, std::string_view name, std::string_view value) {
-  if (equalsIgnoringCase(name, "Book Variety")) {
-    engine.setBookVariety(isOn(value));
-    return true;
+// xboard "option NAME=VALUE", for the options announced with "feature option".
+bool xboardOption(const Call& call) {
+  const std::string_view text = call.tokens.remainder();
+  const std::size_t equals = text.find('=');
+  if (equals != std::string_view::npos) {
+    applyOption(call.engine, text.substr(0, equals), text.substr(equals + 1));
   }
-  return false;
+  return true;
 }
 
-void setOption(Engine& engine, TokenReader& tokens) {
-  const std::string_view line = tokens.remainder();
+constexpr Command kXboardCommands[] = {
+    {"xboard", [](const Call& c) { return c.engine.protocol().enterXboardMode(), true; }},
+    {"uci", [](const Call& c) { return c.engine.protocol().enterUciMode(), true; }},
+    {"quit", [](const Call&) { return false; }},
+    {"benchmark", [](const Call& c) { return c.engine.benchmark(), true; }},
+    {"show", [](const Call& c) { return c.engine.showBoard(), true; }},
+    {"showmoves", [](const Call& c) { return c.engine.showMoves(), true; }},
+    {"protover", protover},
+    {"usermove", userMove},
+    {"setboard", setBoard},
+    {"analyze",
+     [](const Call& c) {
+       bookEnabled = false;
+       takeEngineTurn(c);
+       return true;
+     }},
+    {"go",
+     [](const Call& c) {
+       c.engine.protocol().force = false;
+       takeEngineTurn(c);
+       return true;
+     }},
+    {"post", [](const Call& c) { return c.engine.setPost(true), true; }},
+    {"nopost", [](const Call& c) { return c.engine.setPost(false), true; }},
+    {"new",
+     [](const Call& c) {
+       // Interfaces rely on "new" leaving force mode: one that sends "force"
+       // before "new" then expects the reply to its first move.
+       c.engine.protocol().force = false;
+       c.engine.setPosition(kInitialPosition);
+       c.engine.resetBook();
+       return true;
+     }},
+    {"force", [](const Call& c) { return c.engine.protocol().force = true, true; }},
+    {"level", level},
+    {"st", fixedTime},
+    {"time", clockTime},
+    {"undo", [](const Call& c) { return c.engine.takeBack(1), true; }},
+    {"remove", [](const Call& c) { return c.engine.takeBack(2), true; }},
+    {"ping", ping},
+    {"option", xboardOption},
+};
+
+// --- UCI ------------------------------------------------------------------
+
+bool setOption(const Call& call) {
+  const std::string_view line = call.tokens.remainder();
   // The book's option keeps its old reading: four tokens, of which the first
   // and the third are not examined.
   TokenReader words(line);
@@ -191,101 +335,28 @@ void setOption(Engine& engine, TokenReader& tokens) {
   const std::string_view value = words.next();
   if (equalsIgnoringCase(name, "useInternalOpeningBook")) {
     if (!value.empty()) bookEnabled = !equalsIgnoringCase(value, "false");
-    return;
+    return true;
   }
   // Other names may be several words: "name" WORDS... "value" VALUE.
   TokenReader parts(line);
-  if (parts.next() != "name") return;
+  if (parts.next() != "name") return true;
   std::string longName;
   for (std::string_view t = parts.next(); !t.empty(); t = parts.next()) {
     if (t == "value") {
-      applyOption(engine, longName, parts.next());
-      return;
+      applyOption(call.engine, longName, parts.next());
+      break;
     }
     if (!longName.empty()) longName += ' ';
     longName += t;
   }
-}
-
-// xboard "option NAME=VALUE", for the options announced with "feature option".
-void xboardOption(Engine& engine, std::string_view text) {
-  const std::size_t equals = text.find('=');
-  if (equals == std::string_view::npos) return;
-  applyOption(engine, text.substr(0, equals), text.substr(equals + 1));
-}
-
-bool xboardCommand(Engine& engine, std::string_view keyword, TokenReader& tokens,
-                   CommandInput* input) {
-  if (keyword == "xboard") {
-    engine.protocol().enterXboardMode();
-  } else if (keyword == "uci") {
-    engine.protocol().enterUciMode();
-  } else if (keyword == "quit") {
-    return false;
-  } else if (keyword == "benchmark") {
-    engine.benchmark();
-  } else if (keyword == "show") {
-    engine.showBoard();
-  } else if (keyword == "showmoves") {
-    engine.showMoves();
-  } else if (keyword == "protover") {
-    announceFeatures(engine.output());
-  } else if (keyword == "usermove") {
-    userMove(engine, tokens, input);
-  } else if (keyword == "setboard") {
-    const std::string_view fen = tokens.remainder();
-    if (!fen.empty() && !engine.setPosition(fen))
-      engine.output().line("tellusererror Illegal position");
-  } else if (keyword == "analyze") {
-    bookEnabled = false;
-    takeEngineTurn(engine, input);
-  } else if (keyword == "go") {
-    engine.protocol().force = false;
-    takeEngineTurn(engine, input);
-  } else if (keyword == "post") {
-    engine.setPost(true);
-  } else if (keyword == "nopost") {
-    engine.setPost(false);
-  } else if (keyword == "new") {
-    // Interfaces rely on "new" leaving force mode: one that sends "force"
-    // before "new" then expects the reply to its first move.
-    engine.protocol().force = false;
-    engine.setPosition(kInitialPosition);
-    engine.resetBook();
-  } else if (keyword == "force") {
-    engine.protocol().force = true;
-  } else if (keyword == "level") {
-    level(engine, tokens);
-  } else if (keyword == "st") {
-    const std::string_view seconds = tokens.next();
-    if (!seconds.empty()) engine.timeControl.setFixedTime(readInteger(seconds));
-  } else if (keyword == "time") {
-    const std::string_view centiseconds = tokens.next();
-    if (!centiseconds.empty()) {
-      engine.timeControl.countUncountedMoves(engine.board().whiteToMove());
-      engine.timeControl.updateClock(readInteger(centiseconds));
-    }
-  } else if (keyword == "undo") {
-    engine.takeBack(1);
-  } else if (keyword == "remove") {
-    engine.takeBack(2);
-  } else if (keyword == "ping") {
-    // Commands run in order, so the answer follows all that came before.
-    const std::string_view id = tokens.next();
-    if (!id.empty()) engine.output().line("pong " + std::string(id));
-  } else if (keyword == "option") {
-    xboardOption(engine, tokens.remainder());
-  } else if (looksLikeMoveText(keyword)) {
-    // Protocol 1 interfaces and people at a terminal send moves bare.
-    TokenReader move(keyword);
-    userMove(engine, move, input);
-  }
   return true;
 }
 
-void position(Engine& engine, TokenReader& tokens) {
+bool position(const Call& call) {
+  Engine& engine = call.engine;
+  TokenReader& tokens = call.tokens;
   const std::string_view first = tokens.next();
-  if (first.empty()) return;
+  if (first.empty()) return true;
   if (first == "startpos") {
     engine.setPosition(kInitialPosition);
     tokens.next();
@@ -296,35 +367,30 @@ void position(Engine& engine, TokenReader& tokens) {
       if (!fen.empty()) fen += ' ';
       fen += t;
     }
-    if (fen.empty()) return;
+    if (fen.empty()) return true;
     if (!engine.setPosition(fen)) {
-      engine.output().line("info string illegal position");
-      return;
+      call.say("info string illegal position");
+      return true;
     }
   } else if (first != "moves") {
     if (!engine.setPosition(first)) {
-      engine.output().line("info string illegal position");
-      return;
+      call.say("info string illegal position");
+      return true;
     }
     tokens.next();
   }
   if (engine.isInitialPosition()) engine.resetBook();
   for (std::string_view t = tokens.next(); !t.empty(); t = tokens.next()) engine.playUserMove(t);
+  return true;
 }
 
-// UCI "go": the figures it carries hold for this move only. Without any, the
-// budget is the fixed 10 seconds; movetime is the budget and the hard limit
-// as given; a clock is shared out as the xboard clock is, within those 10
-// seconds; depth ends the deepening; infinite lifts every time limit.
-void uciGo(Engine& engine, TokenReader& tokens, CommandInput* input) {
-  constexpr double kFixedSeconds = 10.0;
-  const bool white = engine.board().whiteToMove();
-  std::optional<std::int32_t> clock, moveTime;
-  std::int32_t increment = 0, movesToGo = 0, depth = 0;
-  bool infinite = false;
+// The figures of a "go", for the side to move; each holds for this move only,
+// and a figure without its number ends the reading.
+UciGo readGo(TokenReader& tokens, bool white) {
+  UciGo go;
   for (std::string_view t = tokens.next(); !t.empty(); t = tokens.next()) {
     if (t == "infinite") {
-      infinite = true;
+      go.infinite = true;
       continue;
     }
     const bool known = t == "wtime" || t == "btime" || t == "winc" || t == "binc" ||
@@ -333,51 +399,36 @@ void uciGo(Engine& engine, TokenReader& tokens, CommandInput* input) {
     const std::string_view value = tokens.next();
     if (value.empty()) break;
     const std::int32_t n = readInteger(value);
-    if (t == (white ? "wtime" : "btime")) clock = n;
-    if (t == (white ? "winc" : "binc")) increment = n;
-    if (t == "movestogo") movesToGo = n;
-    if (t == "movetime") moveTime = n;
-    if (t == "depth") depth = std::max(n, std::int32_t{1});
+    if (t == (white ? "wtime" : "btime")) go.clockMs = n;
+    if (t == (white ? "winc" : "binc")) go.incrementMs = n;
+    if (t == "movestogo") go.movesToGo = n;
+    if (t == "movetime") go.moveTimeMs = n;
+    if (t == "depth") go.depth = std::max(n, std::int32_t{1});
   }
-
-  MoveTime time{static_cast<float>(kFixedSeconds), kFixedSeconds};
-  if (moveTime) {
-    time = {static_cast<float>(*moveTime / 1000.0), *moveTime / 1000.0};
-  } else if (clock) {
-    time = uciClockTime(*clock, increment, movesToGo, kFixedSeconds);
-  }
-  if (infinite) {
-    time = {std::numeric_limits<float>::infinity(), std::numeric_limits<double>::infinity()};
-  }
-  SearchWatch watch(engine, input, infinite);
-  const auto text = engine.playEngineMove(time.budget, time.hardLimit, depth);
-  watch.waitForStop();
-  engine.output().line("bestmove " + (text ? *text : std::string("0000")));
+  return go;
 }
 
-bool uciCommand(Engine& engine, std::string_view keyword, TokenReader& tokens,
-                CommandInput* input) {
-  if (keyword == "xboard") {
-    engine.protocol().enterXboardMode();
-  } else if (keyword == "benchmark") {
-    engine.benchmark();
-  } else if (keyword == "show") {
-    engine.showBoard();
-  } else if (keyword == "uci") {
-    engine.protocol().enterUciMode();
-  } else if (keyword == "isready") {
-    engine.output().line("readyok");
-  } else if (keyword == "setoption") {
-    setOption(engine, tokens);
-  } else if (keyword == "position") {
-    position(engine, tokens);
-  } else if (keyword == "go") {
-    uciGo(engine, tokens, input);
-  } else if (keyword == "quit") {
-    return false;
-  }
+bool uciGo(const Call& call) {
+  Engine& engine = call.engine;
+  const UciGo go = readGo(call.tokens, engine.board().whiteToMove());
+  SearchWatch watch(engine, call.input, go.infinite);
+  const auto text = engine.playEngineMove(uciLimits(go, engine.moveOverheadMs));
+  watch.waitForStop();
+  call.say("bestmove " + (text ? *text : std::string("0000")));
   return true;
 }
+
+constexpr Command kUciCommands[] = {
+    {"xboard", [](const Call& c) { return c.engine.protocol().enterXboardMode(), true; }},
+    {"benchmark", [](const Call& c) { return c.engine.benchmark(), true; }},
+    {"show", [](const Call& c) { return c.engine.showBoard(), true; }},
+    {"uci", [](const Call& c) { return c.engine.protocol().enterUciMode(), true; }},
+    {"isready", [](const Call& c) { return c.say("readyok"), true; }},
+    {"setoption", setOption},
+    {"position", position},
+    {"go", uciGo},
+    {"quit", [](const Call&) { return false; }},
+};
 
 }  // namespace
 
@@ -387,10 +438,15 @@ bool runCommand(Engine& engine, std::string_view line, CommandInput* input) {
   TokenReader tokens(line);
   const std::string_view keyword = tokens.next();
   if (keyword.empty()) return true;
+  const Call call{engine, tokens, input};
   if (engine.protocol().mode == ProtocolMode::Uci) {
-    return uciCommand(engine, keyword, tokens, input);
+    const Handler handler = find(kUciCommands, keyword);
+    return handler ? handler(call) : true;
   }
-  return xboardCommand(engine, keyword, tokens, input);
+  if (const Handler handler = find(kXboardCommands, keyword)) return handler(call);
+  // Protocol 1 interfaces and people at a terminal send moves bare.
+  if (looksLikeMoveText(keyword)) playReceivedMove(call, keyword);
+  return true;
 }
 
 }  // namespace tolvarine

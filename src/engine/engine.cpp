@@ -48,7 +48,7 @@ void Engine::play(Move move) {
 
 void Engine::writeDiagnostics() { output_.lines(board_->takeDiagnostics()); }
 
-std::optional<std::string> Engine::playEngineMove(float seconds, double hardLimit, int maxDepth) {
+std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   const bool useBook = bookEnabled && bookInStep();
   Move move = kNoMove;
   if (useBook && book_->findBookMove()) {
@@ -56,7 +56,7 @@ std::optional<std::string> Engine::playEngineMove(float seconds, double hardLimi
     if (candidate != kNoMove && isLegalMove(candidate)) move = candidate;
   }
   if (move == kNoMove) {
-    move = searcher_->findBestMove(*board_, seconds, hardLimit, maxDepth);
+    move = searcher_->findBestMove(*board_, limits);
     writeDiagnostics();
   }
   if (move == kNoMove) return std::nullopt;

@@ -15,6 +15,7 @@
 #include "engine/report.h"
 #include "engine/time_control.h"
 #include "notation/can_move_parser.h"
+#include "search/search_limits.h"
 
 namespace tolvarine {
 
@@ -35,10 +36,8 @@ class Engine {
   // coordinate form (e2e4, e7e8q, castling as the king's move e1g1) for both
   // protocols. Empty when the side to move has no legal move; nothing is
   // played and the book is not told then.
-  // A search stops at `hardLimit` seconds of wall time, or at `maxDepth`
-  // when above 0 (see findBestMove).
-  std::optional<std::string> playEngineMove(
-      float seconds, double hardLimit = std::numeric_limits<double>::infinity(), int maxDepth = 0);
+  // A search keeps to `limits` (see findBestMove).
+  std::optional<std::string> playEngineMove(const SearchLimits& limits);
   // Plays a move received from the interface when its code is one of the
   // generated moves; otherwise prints the rejection report and returns false.
   bool playUserMove(std::string_view text);
@@ -59,6 +58,9 @@ class Engine {
   // restarted where a fresh process's book begins.
   void setBookVariety(bool on);
   bool bookVariety() const { return bookVariety_; }
+  // UCI "Move Overhead": milliseconds the hard limits of the interface's
+  // clock keep for writing the move and for the interface's own latency.
+  std::int32_t moveOverheadMs = kDefaultMoveOverheadMs;
   bool isInitialPosition() const;
   void setPost(bool on);
   void showMoves();

@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,10 +8,9 @@
 #include "engine/engine.h"
 
 int main(int argc, char** argv) {
-  // Unbuffered both ways: every reply reaches the interface at once, and each
-  // input line reaches the reading thread as soon as its line end does.
+  // Every reply reaches the interface at once. Input is read beneath the C
+  // library (CommandInput), which then never takes standard output's lock.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  std::setvbuf(stdin, nullptr, _IONBF, 0);
 
   auto engine = std::make_unique<tolvarine::Engine>();
 
@@ -30,7 +28,7 @@ int main(int argc, char** argv) {
       "Speaks the xboard protocol from the start; send \"uci\" for UCI\n"
       "Start it with -book to play from its internal opening book\n");
 
-  tolvarine::CommandInput input(std::cin);
+  tolvarine::CommandInput input;
   std::string line;
   while (input.next(line)) {
     if (!tolvarine::runCommand(*engine, line, &input)) break;

@@ -23,6 +23,7 @@ void Protocol::enterUciMode() {
       "id author the Tolvarine developers\n"
       "option name useInternalOpeningBook type check default false\n"
       "option name Book Variety type check default false\n"
+      "option name Move Overhead type spin default 30 min 0 max 5000\n"
       "uciok\n");
 }
 

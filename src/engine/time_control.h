@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "search/search_limits.h"
+
 namespace tolvarine {
 
 enum class TimeControlMode : std::uint8_t { Level = 1, FixedTime = 2 };
@@ -63,6 +65,11 @@ struct TimeControl {
   // limit too; under a clock, no move takes more than a third of what is
   // left, since the budget alone can exceed the clock itself.
   double hardLimitSeconds(std::int32_t budget) const;
+  // The search of a move granted `budget` seconds: that budget, with the
+  // hard limit above.
+  SearchLimits limitsForMove(std::int32_t budget) const {
+    return {.budget = static_cast<float>(budget), .hardLimit = hardLimitSeconds(budget)};
+  }
 
  private:
   // One move counted off the control, as each "time" counts one.
@@ -84,5 +91,27 @@ struct MoveTime {
 // second count, and neither figure exceeds `cap` seconds.
 MoveTime uciClockTime(std::int32_t clockMs, std::int32_t incrementMs, std::int32_t movesToGo,
                       double cap);
+
+// The figures of a UCI "go" that bound its search, for the side to move.
+struct UciGo {
+  std::optional<std::int32_t> clockMs;     // wtime or btime
+  std::optional<std::int32_t> moveTimeMs;  // movetime
+  std::int32_t incrementMs = 0;            // winc or binc
+  std::int32_t movesToGo = 0;
+  std::int32_t depth = 0;
+  bool infinite = false;
+};
+
+// What an interface allows for writing the move and for its own latency
+// when it gives no "Move Overhead".
+inline constexpr std::int32_t kDefaultMoveOverheadMs = 30;
+inline constexpr std::int32_t kMaxMoveOverheadMs = 5000;
+
+// The search of a UCI "go": movetime as budget and hard limit, else the
+// clock shared out by uciClockTime, else the fixed 10 seconds; depth caps the
+// deepening, infinite lifts every time limit. A hard limit that comes from
+// the interface's figures ends `overheadMs` early, so that the move reaches
+// it in time.
+SearchLimits uciLimits(const UciGo& go, std::int32_t overheadMs);
 
 }  // namespace tolvarine

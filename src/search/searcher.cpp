@@ -3,6 +3,7 @@
 #include <bit>
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <utility>
 
 #include "search/cpu_clock.h"
@@ -155,16 +156,18 @@ double Searcher::steadySeconds() {
   return abandoned_;
 }
 
-Move Searcher::findBestMove(Board& board, float seconds, double hardLimit, int maxDepth) {
+Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
   const std::clock_t start = std::clock();
   const double wallStart = wallClock();
   RootMoveList list = buildRootList(board);
-  const double limit = static_cast<double>(seconds * 0.125f);
+  const double limit = static_cast<double>(limits.budget * 0.125f);
+  const double hardLimit = limits.hardLimit.value_or(std::numeric_limits<double>::infinity());
 
+  const int maxDepth = limits.maxDepth;
   const int lastDepth = maxDepth > 0 && maxDepth < kDepthCap ? maxDepth : kDepthCap;
   for (int depth = 1; depth <= lastDepth; ++depth) {
     const double elapsed = cpuSecondsSince(start);
-    if (!(elapsed < limit) && depth >= 4) break;
+    if (!limits.infinite && !(elapsed < limit) && depth >= 4) break;
     if (depth >= 4 && stopRequested && stopRequested()) break;
     // Depths 1 to 3 always complete; later ones may be cut off.
     if (depth == 4) deadline_ = wallStart + hardLimit;

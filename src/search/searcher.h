@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "eval/alf_evaluator.h"
 #include "movegen/move_generator.h"
+#include "search/search_limits.h"
 #include "search/search_report.h"
 
 namespace tolvarine {
@@ -30,15 +31,16 @@ class Searcher {
   explicit Searcher(SearchReport* report);
   virtual ~Searcher();
 
-  // Iterative deepening within one eighth of `seconds` of processor time;
-  // 0 when the side to move has no legal move. Leaves `board` as it was.
-  // From depth 4 on, an iteration still running `hardLimit` seconds of wall
-  // time after the call began, or when `stopRequested` says so, is
-  // abandoned, and the move is the best one known: that of a root move the
-  // abandoned iteration searched to the end and found best, else that of the
-  // last completed iteration. A `maxDepth` above 0 ends the deepening there.
-  Move findBestMove(Board& board, float seconds,
-                    double hardLimit = std::numeric_limits<double>::infinity(), int maxDepth = 0);
+  // Iterative deepening: iterations from depth 4 on start only while less
+  // than one eighth of the budget's processor time is used (unless the
+  // search is infinite); 0 when the side to move has no legal move. Leaves
+  // `board` as it was. From depth 4 on, an iteration still running at the
+  // hard limit of wall time after the call began, or when `stopRequested`
+  // says so, is abandoned, and the move is the best one known: that of a
+  // root move the abandoned iteration searched to the end and found best,
+  // else that of the last completed iteration. A maxDepth above 0 ends the
+  // deepening there.
+  Move findBestMove(Board& board, const SearchLimits& limits);
   // One iteration at depth 5; 0 (after printing "resign") when it gives up.
   Move searchFixedDepth(Board& board);
 

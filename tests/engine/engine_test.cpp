@@ -115,7 +115,8 @@ TEST_F(EngineTest, NoLegalMovePlaysNothing) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(engine->setPosition(c.fen));
-    const std::string out = quietly([&] { EXPECT_FALSE(engine->playEngineMove(0.0f)) << c.fen; });
+    const std::string out =
+        quietly([&] { EXPECT_FALSE(engine->playEngineMove(budgetOnly(0.0f))) << c.fen; });
     EXPECT_NE(out.find("**tolvarine mated**\n"), std::string::npos) << c.fen;
     EXPECT_TRUE(boardIs(c.fen)) << c.fen;
     EXPECT_EQ(engine->resultLine(), c.result) << c.fen;
@@ -127,24 +128,24 @@ TEST_F(EngineTest, EngineMoveTextIsCoordinatesInBothProtocols) {
   const char* fen = "8/P7/8/8/8/8/8/4K2k w - - 0 1";
   ASSERT_TRUE(engine->setPosition(fen));
   std::optional<std::string> text;
-  quietly([&] { text = engine->playEngineMove(0.0f); });
+  quietly([&] { text = engine->playEngineMove(budgetOnly(0.0f)); });
   EXPECT_EQ(text, "a7a8q");
   EXPECT_TRUE(boardIs("Q7/8/8/8/8/8/8/4K2k b - - 0 1"));
 
   ASSERT_TRUE(engine->setPosition(fen));
   quietly([&] { engine->protocol().enterUciMode(); });
-  quietly([&] { text = engine->playEngineMove(0.0f); });
+  quietly([&] { text = engine->playEngineMove(budgetOnly(0.0f)); });
   EXPECT_EQ(text, "a7a8q");
 }
 
 TEST_F(EngineTest, PostSwitchesThinkingLines) {
   ASSERT_TRUE(engine->setPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
   engine->setPost(false);
-  const std::string quiet = quietly([&] { engine->playEngineMove(0.0f); });
+  const std::string quiet = quietly([&] { engine->playEngineMove(budgetOnly(0.0f)); });
   EXPECT_EQ(quiet.rfind("Analysed:", 0), 0u) << quiet;
   ASSERT_TRUE(engine->setPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
   engine->setPost(true);
-  const std::string loud = quietly([&] { engine->playEngineMove(0.0f); });
+  const std::string loud = quietly([&] { engine->playEngineMove(budgetOnly(0.0f)); });
   EXPECT_EQ(loud.rfind("1 ", 0), 0u) << loud;
 }
 
@@ -229,7 +230,7 @@ TEST_F(EngineBookTest, SetUpPositionKeepsTheBookOutUntilReset) {
 
   // White to move on the book's board, so a blind lookup would offer a first move.
   std::optional<std::string> text;
-  quietly([&] { text = engine->playEngineMove(0.0f); });
+  quietly([&] { text = engine->playEngineMove(budgetOnly(0.0f)); });
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(engine->book().plies(), 1);
   EXPECT_TRUE(engine->board().isPlayable());
@@ -243,7 +244,7 @@ TEST_F(EngineBookTest, SetUpPositionKeepsTheBookOutUntilReset) {
 }
 
 TEST_F(EngineBookTest, BookMoveFromTheInitialPositionIsRecorded) {
-  const std::string out = quietly([&] { engine->playEngineMove(0.0f); });
+  const std::string out = quietly([&] { engine->playEngineMove(budgetOnly(0.0f)); });
   EXPECT_EQ(out, "");  // xboard mode: a book move prints nothing
   EXPECT_EQ(engine->book().plies(), 1);
   EXPECT_TRUE(engine->bookInStep());
@@ -253,7 +254,7 @@ TEST_F(EngineBookTest, BookMoveFromTheInitialPositionIsRecorded) {
 TEST_F(EngineBookTest, SearchedMovesAreRecordedToo) {
   // 1. a3 h6 is in no book line: the engine searches, and the record follows.
   play({"a2a3", "h7h6"});
-  quietly([&] { engine->playEngineMove(0.0f); });
+  quietly([&] { engine->playEngineMove(budgetOnly(0.0f)); });
   EXPECT_EQ(engine->book().plies(), 3);
   EXPECT_TRUE(engine->bookInStep());
 }
@@ -267,7 +268,7 @@ TEST_F(EngineBookTest, TakebacksTakeTheBookBackToo) {
   EXPECT_EQ(engine->book().historyText(), "e4");
   EXPECT_TRUE(engine->bookInStep());
   std::optional<std::string> text;
-  const std::string out = quietly([&] { text = engine->playEngineMove(0.0f); });
+  const std::string out = quietly([&] { text = engine->playEngineMove(budgetOnly(0.0f)); });
   EXPECT_EQ(out, "");  // a book move: no search lines
   EXPECT_EQ(engine->book().plies(), 2);
 

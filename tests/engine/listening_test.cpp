@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine_pipe.h"
 
@@ -111,6 +112,83 @@ TEST(Listening, QuitDuringATimedSearchLetsTheMoveFinish) {
   EXPECT_TRUE(engine.saw("info depth 5 "));
   EXPECT_FALSE(engine.saw("info depth 6 "));
   EXPECT_EQ(engine.exitStatus(), 0);
+}
+
+// The index of the first line read that starts with `prefix`; -1 if none.
+int indexOf(const EnginePipe& engine, const std::string& prefix, int from = 0) {
+  const auto& lines = engine.lines();
+  for (int i = from; i < static_cast<int>(lines.size()); ++i) {
+    if (lines[i].rfind(prefix, 0) == 0) return i;
+  }
+  return -1;
+}
+
+// A search that takes a while, and whose last iteration is known: the lines
+// sent behind it must not cut it short.
+constexpr const char* kDeepSearch = "go depth 7";
+
+// "stop" ends the search it follows: the one a second "go" started, not the
+// one running when it arrived.
+TEST(LookAhead, StopBehindASecondGoIsForTheSecondSearch) {
+  EnginePipe engine;
+  enterUci(engine);
+  engine.send("position startpos");
+  engine.send(kDeepSearch);
+  engine.send("position startpos moves e2e4");
+  engine.send("go infinite");
+  engine.send("stop");
+  const auto first = engine.until("bestmove ");
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(engine.saw("info depth 7 ")) << "the first search was cut short";
+  const int firstEnd = static_cast<int>(engine.lines().size());
+  ASSERT_TRUE(engine.until("bestmove ")) << "the second search never heard its stop";
+  EXPECT_GE(indexOf(engine, "info depth ", firstEnd), 0);
+  engine.send("quit");
+  EXPECT_EQ(engine.exitStatus(), 0);
+}
+
+// "quit" behind a second "go": the timed search leaves it, and the infinite
+// search after it hears it.
+TEST(LookAhead, QuitBehindASecondGoEndsTheInfiniteSearch) {
+  EnginePipe engine;
+  enterUci(engine);
+  engine.send("position startpos");
+  engine.send(kDeepSearch);
+  engine.send("position startpos moves e2e4");
+  engine.send("go infinite");
+  engine.send("quit");
+  ASSERT_TRUE(engine.until("bestmove "));
+  EXPECT_TRUE(engine.saw("info depth 7 "));
+  ASSERT_TRUE(engine.until("bestmove ")) << "the infinite search never heard quit";
+  EXPECT_EQ(engine.exitStatus(), 0);
+}
+
+// "readyok" comes after every command sent before its "isready" has run:
+// behind setoption or position during a search, and behind a second go.
+TEST(LookAhead, IsreadyIsAnsweredInItsTurn) {
+  const struct {
+    std::vector<std::string> between;  // sent between the search and isready
+    int bestmovesBefore;               // bestmove lines due before readyok
+  } cases[] = {
+      {{"setoption name useInternalOpeningBook value true"}, 1},
+      {{"position startpos moves e2e4"}, 1},
+      {{"position startpos moves e2e4", "go depth 2"}, 2},
+      {{}, 0},  // nothing before it waits: answered during the search
+  };
+  for (const auto& c : cases) {
+    EnginePipe engine;
+    enterUci(engine);
+    engine.send("position startpos");
+    engine.send(kDeepSearch);
+    for (const auto& line : c.between) engine.send(line);
+    engine.send("isready");
+    ASSERT_TRUE(engine.until("readyok"));
+    int bestmoves = 0;
+    for (const auto& line : engine.lines()) bestmoves += line.rfind("bestmove ", 0) == 0;
+    EXPECT_EQ(bestmoves, c.bestmovesBefore) << c.between.size();
+    engine.send("quit");
+    EXPECT_EQ(engine.exitStatus(), 0);
+  }
 }
 
 }  // namespace

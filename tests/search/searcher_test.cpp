@@ -211,7 +211,7 @@ TEST_F(FindBestMoveTest, NoBudgetStillSearchesThreeDepths) {
     Board board("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     const Board before(board);
     CoutCapture out;
-    const Move m = searcher->findBestMove(board, seconds);
+    const Move m = searcher->findBestMove(board, budgetOnly(seconds));
     const std::vector<std::string> lines = out.lines();
     EXPECT_EQ(countPrefixed(lines, "Analysed:"), 3) << out.text();
     EXPECT_EQ(countPrefixed(lines, "Search time: "), 3);
@@ -240,7 +240,7 @@ TEST_F(FindBestMoveTest, BoardIsUnchangedInEveryField) {
   ASSERT_NE(findMove(board, "e5d6"), kNoMove);  // en passant is on
   const Board before(board);
   CoutCapture out;
-  EXPECT_NE(searcher->findBestMove(board, 0.0f), kNoMove);
+  EXPECT_NE(searcher->findBestMove(board, budgetOnly(0.0f)), kNoMove);
   expectSameBoard(board, before);
   EXPECT_EQ(board.lastDoublePushFrom(), before.lastDoublePushFrom());
 }
@@ -251,7 +251,7 @@ TEST_F(FindBestMoveTest, WithoutThinkingEachIterationPrintsTwoLines) {
     protocol->mode = mode;
     Board board(kInitial);
     CoutCapture out;
-    EXPECT_NE(searcher->findBestMove(board, 0.0f), kNoMove);
+    EXPECT_NE(searcher->findBestMove(board, budgetOnly(0.0f)), kNoMove);
     const std::vector<std::string> lines = out.lines();
     ASSERT_EQ(lines.size(), 6u) << out.text();
     for (std::size_t i = 0; i < lines.size(); i += 2) {
@@ -271,7 +271,7 @@ TEST_F(FindBestMoveTest, SideWithoutLegalMoveIsReportedMated) {
       Board board(fen);
       const Board before(board);
       CoutCapture out;
-      EXPECT_EQ(searcher->findBestMove(board, 10.0f), kNoMove) << fen;
+      EXPECT_EQ(searcher->findBestMove(board, budgetOnly(10.0f)), kNoMove) << fen;
       const std::vector<std::string> lines = out.lines();
       ASSERT_EQ(lines.size(), 3u) << fen << "\n" << out.text();
       EXPECT_EQ(lines[0], "Analysed:0");
@@ -288,7 +288,7 @@ TEST_F(FindBestMoveTest, SideWithoutLegalMoveIsReportedMated) {
 TEST_F(FindBestMoveTest, SingleLegalMoveIsStillDeepened) {
   Board board("7k/8/8/8/8/8/5PPq/5BK1 w - - 0 1");
   CoutCapture out;
-  const Move m = searcher->findBestMove(board, 0.0f);
+  const Move m = searcher->findBestMove(board, budgetOnly(0.0f));
   EXPECT_EQ(uciMoveText(m), "g1h2");
   const std::vector<Thinking> thinking = thinkingLines(out.lines());
   ASSERT_EQ(thinking.size(), 3u) << out.text();
@@ -313,7 +313,7 @@ TEST_F(FindBestMoveTest, HardLimitAbandonsTheRunningIteration) {
     const Board before(board);
     CoutCapture out;
     // A processor-time budget that never stops the deepening itself.
-    const Move m = searcher->findBestMove(board, 1e6f, limit);
+    const Move m = searcher->findBestMove(board, {.budget = 1e6f, .hardLimit = limit});
     const std::vector<std::string> lines = out.lines();
     const std::vector<Thinking> thinking = thinkingLines(lines);
     const int iterations = countPrefixed(lines, "Analysed:");

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+
+namespace tolvarine {
+
+// What bounds one search, as the front end's clocks work it out.
+struct SearchLimits {
+  // Processor seconds: a new iteration from depth 4 on starts only while
+  // less than an eighth of them has been used.
+  float budget = 10.0f;
+  // Seconds on the wall clock, from the start of the search, after which an
+  // iteration from depth 4 on is abandoned; none: no such limit.
+  std::optional<double> hardLimit;
+  // The deepest iteration; 0: no cap of its own.
+  int maxDepth = 0;
+  // No time limit at all: only a stop ends the search before its depth cap.
+  bool infinite = false;
+
+  friend bool operator==(const SearchLimits&, const SearchLimits&) = default;
+};
+
+// A budget of processor time and nothing else.
+inline SearchLimits budgetOnly(float seconds) {
+  SearchLimits limits;
+  limits.budget = seconds;
+  return limits;
+}
+
+}  // namespace tolvarine
