@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "eval/piece_square_tables.h"
+#include "board/piece_square_tables.h"
 
 namespace tolvarine {
 

@@ -12,8 +12,8 @@
 
 #include "board/bit_tables.h"
 #include "board/move.h"
+#include "board/piece_square_tables.h"
 #include "board/squares.h"
-#include "eval/piece_square_tables.h"
 
 namespace tolvarine {
 

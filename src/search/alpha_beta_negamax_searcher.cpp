@@ -7,13 +7,14 @@
 namespace tolvarine {
 
 AlphaBetaNegamaxSearcher::AlphaBetaNegamaxSearcher(SearchReport* report_)
-    : Searcher(report_),
+    : Searcher(report_, std::make_unique<AlfEvaluator>()),
+      alfEvaluator_(static_cast<const AlfEvaluator&>(*evaluator)),
       pv(std::make_unique_for_overwrite<std::array<std::array<Move, kMaxPly>, kMaxPly>>()) {}
 
 AlphaBetaNegamaxSearcher::~AlphaBetaNegamaxSearcher() = default;
 
 inline std::int32_t AlphaBetaNegamaxSearcher::staticEvaluation(const Board& board) const {
-  const std::int32_t score = evaluator->evaluate(board);
+  const std::int32_t score = alfEvaluator_.evaluate(board);
   return board.whiteToMove() ? score : -score;
 }
 
@@ -164,7 +165,7 @@ std::int32_t AlphaBetaNegamaxSearcher::quiescenceFor(Board& board, int depth, st
   if (!board.blackKings()) return White ? kKingCaptured : -kKingCaptured;
   // Standing pat is tested before the captures are generated: the value
   // returned is the same either way.
-  const std::int32_t score = evaluator->evaluate(board);
+  const std::int32_t score = alfEvaluator_.evaluate(board);
   const std::int32_t standing = White ? score : -score;
   std::int32_t result = standing;
   if (depth <= -6 || result >= beta) return result;

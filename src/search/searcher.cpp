@@ -127,9 +127,9 @@ void sortRootMoves(RootMoveList& list) {
   insertionSort(first, last);
 }
 
-Searcher::Searcher(SearchReport* report_)
+Searcher::Searcher(SearchReport* report_, std::unique_ptr<Evaluator> evaluator_)
     : report(report_),
-      evaluator(std::make_unique<AlfEvaluator>()),
+      evaluator(std::move(evaluator_)),
       moveGenerator(std::make_unique<MoveGenerator>()) {}
 
 Searcher::~Searcher() = default;

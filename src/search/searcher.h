@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "eval/alf_evaluator.h"
+#include "eval/evaluator.h"
 #include "movegen/move_generator.h"
 #include "search/search_limits.h"
 #include "search/search_report.h"
@@ -27,8 +27,9 @@ void sortRootMoves(RootMoveList& list);
 
 class Searcher {
  public:
-  // Tells `report` (not owned; none for a silent search) what it finds.
-  explicit Searcher(SearchReport* report);
+  // Tells `report` (not owned; none for a silent search) what it finds, and
+  // scores positions with `evaluator`.
+  Searcher(SearchReport* report, std::unique_ptr<Evaluator> evaluator);
   virtual ~Searcher();
 
   // Iterative deepening: iterations from depth 4 on start only while less
@@ -49,7 +50,7 @@ class Searcher {
   // Nodes of the current or last iteration.
   std::uint64_t nodes = 0;
   SearchReport* report;
-  std::unique_ptr<AlfEvaluator> evaluator;
+  std::unique_ptr<Evaluator> evaluator;
   std::unique_ptr<MoveGenerator> moveGenerator;
   bool showThinking = true;
   // Seconds on the wall clock, which is what the interface's clock counts.
