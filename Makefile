@@ -21,7 +21,7 @@ TEST_PACKAGES += $(WINDOWS_PACKAGES) wine64 $(ARM64_PACKAGES) qemu-user
 DEB_PACKAGES := cmake make g++ dpkg-dev file
 TEST_PACKAGES += $(DEB_PACKAGES) lintian man-db mandoc
 
-.PHONY: run test install deps-run deps-test native m32 windows arm64 clean format format-check
+.PHONY: run test install deps-run deps-test native m32 windows arm64 clean format format-check tsan
 .PHONY: deps-windows deps-arm64 windows-tests test-linux test-windows test-arm64
 
 # Installs, with apt-get, whichever of the given Debian packages are missing.
@@ -75,6 +75,11 @@ arm64: deps-arm64
 	  -DCMAKE_BUILD_TYPE=Release -DTOLVARINE_STATIC=ON >/dev/null
 	cmake --build $(ARM64) -j $(JOBS)
 
+# The engine's threads under ThreadSanitizer: build/tsan, and the tests that
+# go through its input thread (make test runs it too).
+tsan: deps-run
+	tests/hardening/tsan.sh build/tsan
+
 run: deps-run
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(NATIVE) -j $(JOBS) --target tolvarine
@@ -93,6 +98,7 @@ test-linux:
 	ctest --test-dir $(M32) --output-on-failure -j $(JOBS)
 	tests/compare_builds.sh $(NATIVE)/tolvarine $(M32)/tolvarine
 	tests/hardening/sanitizers.sh build/asan
+	tests/hardening/tsan.sh build/tsan
 	tests/hardening/valgrind.sh $(NATIVE)/tolvarine
 	tests/hardening/fuzz_smoke.sh 20 build/fuzz
 	tests/peers/xboard_fairymax.sh $(NATIVE)/tolvarine

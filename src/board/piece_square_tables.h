@@ -42,7 +42,6 @@ inline constexpr std::array<std::int32_t, 64> bishop_table = {
     -5, -5, -5, -5, -5, -5, -5, -5,  //
 };
 
-
 // The black tables are the white ones turned top to bottom.
 constexpr std::array<std::int32_t, 64> flipRanks(const std::array<std::int32_t, 64>& t) {
   std::array<std::int32_t, 64> r{};

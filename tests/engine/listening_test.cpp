@@ -123,9 +123,10 @@ int indexOf(const EnginePipe& engine, const std::string& prefix, int from = 0) {
   return -1;
 }
 
-// A search that takes a while, and whose last iteration is known: the lines
-// sent behind it must not cut it short.
-constexpr const char* kDeepSearch = "go depth 7";
+// A search whose last iteration is known whatever the speed of the build
+// (the time given never ends it first): the lines sent behind it must not
+// cut it short.
+constexpr const char* kDeepSearch = "go depth 6 movetime 600000";
 
 // "stop" ends the search it follows: the one a second "go" started, not the
 // one running when it arrived.
@@ -139,7 +140,7 @@ TEST(LookAhead, StopBehindASecondGoIsForTheSecondSearch) {
   engine.send("stop");
   const auto first = engine.until("bestmove ");
   ASSERT_TRUE(first);
-  EXPECT_TRUE(engine.saw("info depth 7 ")) << "the first search was cut short";
+  EXPECT_TRUE(engine.saw("info depth 6 ")) << "the first search was cut short";
   const int firstEnd = static_cast<int>(engine.lines().size());
   ASSERT_TRUE(engine.until("bestmove ")) << "the second search never heard its stop";
   EXPECT_GE(indexOf(engine, "info depth ", firstEnd), 0);
@@ -158,7 +159,7 @@ TEST(LookAhead, QuitBehindASecondGoEndsTheInfiniteSearch) {
   engine.send("go infinite");
   engine.send("quit");
   ASSERT_TRUE(engine.until("bestmove "));
-  EXPECT_TRUE(engine.saw("info depth 7 "));
+  EXPECT_TRUE(engine.saw("info depth 6 "));
   ASSERT_TRUE(engine.until("bestmove ")) << "the infinite search never heard quit";
   EXPECT_EQ(engine.exitStatus(), 0);
 }
