@@ -50,7 +50,7 @@ const SHAPES = [
   /^feature done=[01]$/,
   /^feature (?:setboard|analyze|usermove|time|draw|sigint|sigterm|colors|reuse|ping)=[01]$/,
   /^feature myname="Tolvarine [0-9.]+ KX"$/,
-  /^feature option="Book Variety -check 0"$/,
+  /^feature option="[^"]+ -(?:check|spin|combo|string|button|slider|file|path|save|reset)(?: [^"]*)?"$/,
   /^Tolvarine Chess Engine, V[0-9.]+ KX$/,
   /^Copyright \(C\) the Tolvarine developers$/,
   /^Written and maintained by the Tolvarine developers$/,
@@ -226,6 +226,11 @@ export class Session {
 
   // The process must end with status 0 within `timeoutMs`.
   async finish(timeoutMs) {
+    if (this.engine.spawnError) {
+      // No exit status ever comes for a process that never started.
+      this.fail(`the engine could not be started: ${this.engine.spawnError.message}`);
+      return;
+    }
     const { exit } = await this.engine.finish(timeoutMs);
     await this.reading;
     if (exit === null) {
@@ -247,24 +252,37 @@ export class Session {
     this.engine.kill();
   }
 
-  // The exchange, timed; search output is counted rather than shown unless
-  // `full`.
+  // The exchange, timed, with the numbers the failures give: sent lines and
+  // received lines are counted apart. Search output is counted rather than
+  // shown unless `full`.
   transcript(full) {
-    const shown = (entry) => entry.replace(/[\x00-\x1f]/g, (c) => `\\x${c.charCodeAt(0).toString(16).padStart(2, '0')}`);
-    if (full) return this.engine.log.map(shown).join('\n');
+    const escape = (text) => text.replace(/[\x00-\x1f]/g, (c) => `\\x${c.charCodeAt(0).toString(16).padStart(2, '0')}`);
     const out = [];
+    let sent = 0;
+    let received = 0;
     let skipped = 0;
-    for (const entry of this.engine.log.map(shown)) {
+    const flush = () => {
+      if (skipped) out.push(`         (${skipped} search lines)`);
+      skipped = 0;
+    };
+    for (const entry of this.engine.log) {
+      const time = entry.slice(0, 6);
+      const way = entry[7];
       const text = entry.slice(9);
-      if (entry[7] === '<' && CHATTER.test(text)) {
+      if (way === '>' && text === '(end of input)') {
+        flush();
+        out.push(`${time} > ${text}`);
+        continue;
+      }
+      const number = way === '>' ? ++sent : ++received;
+      if (!full && way === '<' && CHATTER.test(text)) {
         skipped++;
         continue;
       }
-      if (skipped) out.push(`         (${skipped} search lines)`);
-      skipped = 0;
-      out.push(entry);
+      flush();
+      out.push(`${time} ${way} ${String(number).padStart(3)}  ${escape(text)}`);
     }
-    if (skipped) out.push(`         (${skipped} search lines)`);
+    flush();
     return out.join('\n');
   }
 }

@@ -129,7 +129,16 @@ async function main() {
   );
   console.log(`  ${[...byKind].map(([k, e]) => `${k}: ${e.runs}${e.failed ? ` (${e.failed} failed)` : ''}`).join('; ')}`);
   if (failed.length) console.log(`  failed seeds: ${failed.map((x) => x.seed).join(' ')}`);
+  finished = true;
   process.exit(failed.length ? 1 : 0);
 }
 
+// A promise nobody settles lets Node end with status 0, as if all passed.
+let finished = false;
+process.on('exit', (code) => {
+  if (!finished && code === 0) {
+    console.log('stress: the driver stopped before its sessions ended');
+    process.exitCode = 1;
+  }
+});
 main();

@@ -6,7 +6,7 @@
 // aside, when nothing else waits before the isready); an infinite search's
 // bestmove only once its stop, quit or the end of input was sent; and every
 // search ends, so that every wait below has a bound.
-import { INITIAL_FEN, Position, REFUSED_FEN, randomSetup } from './positions.mjs';
+import { Position, REFUSED_FEN, randomSetup } from './positions.mjs';
 
 const TEN_SECONDS = 10000;
 
@@ -160,7 +160,7 @@ class UciSession {
         'go\tdepth 1',
         'isreadyy',
         '?',
-        'ponderhit',
+        'debug off',
         'position',
         'setoption name',
         'xyzzy 1 2 3',
@@ -168,8 +168,8 @@ class UciSession {
     );
   }
 
-  async sync(why) {
-    await this.s.settle(this.allowance(), why);
+  sync(why) {
+    return this.s.settle(this.allowance(), why);
   }
 
   // ---- the session ----
@@ -182,7 +182,7 @@ class UciSession {
     const steps = r.int(6, 30);
     for (let i = 0; i < steps && s.failures.length === 0; i++) {
       if (this.gos.length - s.count('bestmove') >= 4 && this.unstopped().length === 0) {
-        await this.sync('with four searches queued');
+        if (!(await this.sync('with four searches queued'))) break;
       }
       const waiting = this.unstopped().length > 0;
       const action = r.weighted([
@@ -259,12 +259,15 @@ class UciSession {
   }
 
   // A stop meant for a search queued behind a long one: it must wait for
-  // that search rather than end the one running.
+  // that search rather than end the one running. The lines between the
+  // searches start none, so they do not keep the stop from the second.
   async stopAhead() {
     this.kinds.add('stop-ahead');
     this.go('movetime', this.r.weighted([[3, this.r.int(200, 600)], [1, 3000]]));
-    this.position();
+    const between = this.r.weighted([[6, 'position'], [1, 'setoption'], [1, 'isready'], [2, 'uci']]);
+    await this.act(between);
     this.go('infinite');
+    if (this.r.chance(0.3)) await this.act(this.r.pick(['position', 'isready', 'uci', 'junk']));
     await this.s.pause(this.r.int(0, 3));
     this.stop();
     if (this.r.chance(0.8)) await this.sync('after a stop sent behind a timed search');
@@ -402,5 +405,3 @@ export async function runUci(s, r) {
   session.checkMoves();
   return [...session.kinds];
 }
-
-export { INITIAL_FEN };

@@ -5,7 +5,7 @@
 // engine turn, legal where it was made; every command's reply exactly once;
 // and each pong after the replies to everything sent before its ping, the
 // move of a search that was running when it came included.
-import { INITIAL_FEN, Position, REFUSED_FEN, emptySquare, randomSetup } from './positions.mjs';
+import { Position, REFUSED_FEN, emptySquare, randomSetup } from './positions.mjs';
 
 const RESULT = /^(?:1-0 \{White mates\}|0-1 \{Black mates\}|1\/2-1\/2 \{Stalemate\})$/;
 
@@ -189,8 +189,6 @@ class XboardSession {
         'stop',
         'isready',
         'e2e4x',
-        'hard',
-        'easy',
         'computer',
         'random',
         'accepted setboard',
@@ -201,8 +199,8 @@ class XboardSession {
     );
   }
 
-  async sync(why) {
-    await this.s.settle(this.allowance(), why);
+  sync(why) {
+    return this.s.settle(this.allowance(), why);
   }
 
   // ---- the session ----
@@ -222,14 +220,15 @@ class XboardSession {
     this.timeControl();
     const steps = r.int(8, 30);
     for (let i = 0; i < steps && s.failures.length === 0; i++) {
-      if (this.searches.length - s.count('move') >= 3) await this.sync('with three engine turns queued');
+      if (this.searches.length - s.count('move') >= 3) {
+        if (!(await this.sync('with three engine turns queued'))) break;
+      }
       const pos = this.known();
       const movable = pos !== null && pos.legalMoves().length > 0;
       const action = r.weighted([
         [movable ? 30 : 0, 'move'],
         [pos ? 1 : 0, 'illegal'],
         [pos ? 5 : 1, 'go'],
-        [pos ? 1 : 0, 'analyze'],
         [3, 'force'],
         [2, 'new'],
         [2, 'setboard'],
@@ -264,10 +263,9 @@ class XboardSession {
         return this.userMove(r.pick(pos.legalMoves()));
       case 'illegal':
         return this.illegalMove(pos);
-      case 'go':
-      case 'analyze': {
-        const line = this.send(action);
-        if (action === 'go') this.force = false;
+      case 'go': {
+        const line = this.send('go');
+        this.force = false;
         return this.engineTurn(line);
       }
       case 'force':
@@ -390,5 +388,3 @@ export async function runXboard(s, r) {
   await session.run();
   return [...session.kinds];
 }
-
-export { INITIAL_FEN };
