@@ -51,6 +51,33 @@ bool OpeningBook::findBookMove() {
   return !nextMove.empty();
 }
 
+std::vector<OpeningBook::Choice> OpeningBook::nextMoves() const {
+  std::vector<Choice> choices;
+  if (pliesRecorded >= BOOK_PLY_LIMIT) return choices;
+  const bool white = bookBoard->whiteToMove();
+  const char* const* lines = white ? whiteLines : blackLines;
+  const int lineCount = white ? kWhiteLineCount : kBlackLineCount;
+  for (int i = 0; i < lineCount; ++i) {
+    const std::string_view line = lines[i];
+    if (!history.empty() && !lineContinuesGame(line, history)) continue;
+    if (history.empty() && !white) continue;
+    const std::size_t start = history.empty() ? 0 : history.size() + 1;
+    const std::size_t end = std::min(line.find(' ', start), line.size());
+    if (end <= start) continue;
+    const std::string_view san = line.substr(start, end - start);
+    auto it =
+        std::find_if(choices.begin(), choices.end(), [&](const Choice& c) { return c.san == san; });
+    if (it == choices.end()) {
+      choices.push_back({std::string(san), 1});
+    } else {
+      ++it->lines;
+    }
+  }
+  std::stable_sort(choices.begin(), choices.end(),
+                   [](const Choice& a, const Choice& b) { return a.lines > b.lines; });
+  return choices;
+}
+
 Move OpeningBook::bookMove() { return sanParser->parse(nextMove, *bookBoard); }
 
 void OpeningBook::recordMove(Move move) {

@@ -24,6 +24,13 @@ class OpeningBook {
   ~OpeningBook();
 
   bool findBookMove();
+  // The moves the book's lines play next in the recorded game, in SAN, with
+  // how many lines play each; most played first. Draws nothing.
+  struct Choice {
+    std::string san;
+    int lines;
+  };
+  std::vector<Choice> nextMoves() const;
   Move bookMove();
   void recordMove(Move move);
   // The last move recorded (none when the record is empty), and its removal.

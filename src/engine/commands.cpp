@@ -7,6 +7,8 @@
 
 #include "engine/command_input.h"
 #include "engine/engine.h"
+#include "notation/can_move_parser.h"
+#include "search/searcher.h"
 
 namespace tolvarine {
 
@@ -61,20 +63,33 @@ bool looksLikeMoveText(std::string_view text) {
 // A line after which what follows is meant for another search: one that
 // starts a search, or changes the protocol the rest is read in.
 bool startsAnotherSearch(bool uci, std::string_view keyword) {
-  if (keyword == "uci" || keyword == "xboard" || keyword == "go") return true;
+  if (keyword == (uci ? "xboard" : "uci") || keyword == "go") return true;
   return !uci && (keyword == "usermove" || keyword == "analyze" || looksLikeMoveText(keyword));
 }
+
+// How a search hears the interface.
+enum class Listening {
+  Move,      // a search for a move: "stop" (UCI) or "?" (xboard) ends it
+  Infinite,  // UCI "go infinite": quit and the end of input end it too
+  Ponder,    // on the opponent's time: UCI "ponderhit", xboard the expected move
+  Analysis,  // xboard analysis: ".", "hint" and "bk" are answered; any other line ends it
+};
 
 // Hears the interface while the engine searches. It looks only at the lines
 // ahead of the first that starts another search: "stop" (UCI) or "?"
 // (xboard) there ends this search; "isready" is answered at once when every
 // line before it has been served, else in its turn; in an infinite search
 // "quit" and the end of input end it too. Every other line waits for the
-// move, in order.
+// move, in order. A ponder search hears its hit (then goes on as a search for
+// a move) and, in xboard, ends at any other line but the clock's; an analysis
+// ends at any line it does not answer itself.
 class SearchWatch {
  public:
-  SearchWatch(Engine& engine, CommandInput* input, bool infinite)
-      : engine_(engine), input_(input), infinite_(infinite) {
+  // `expected`: for an xboard ponder search, the move it ponders on; `onHit`
+  // runs when that move (given the text it came as) or UCI "ponderhit" comes.
+  SearchWatch(Engine& engine, CommandInput* input, Listening how, Move expected = kNoMove,
+              std::function<void(std::string_view)> onHit = {})
+      : engine_(engine), input_(input), how_(how), expected_(expected), onHit_(std::move(onHit)) {
     if (input_) engine_.listenDuringSearch([this] { return stopRequested(); });
   }
   ~SearchWatch() {
@@ -83,24 +98,54 @@ class SearchWatch {
   SearchWatch(const SearchWatch&) = delete;
   SearchWatch& operator=(const SearchWatch&) = delete;
 
+  bool hit() const { return hit_; }
+
   bool stopRequested() {
     if (stopped_) return true;
     const bool uci = engine_.protocol().mode == ProtocolMode::Uci;
-    bool waiting = false;  // a line before this one waits for the move
-    int ready = 0;
+    bool waiting = false;              // a line before this one waits for the move
+    std::vector<std::string> actions;  // what the look took, to be served after it
     using Verdict = CommandInput::Verdict;
     input_->look(
         [&](std::string_view line) {
           const std::string_view keyword = keywordOf(line);
+          if (how_ == Listening::Analysis) {
+            if (keyword == "." || keyword == "hint" || keyword == "bk") {
+              actions.emplace_back(keyword);
+              return Verdict::Take;
+            }
+            stopped_ = true;
+            return Verdict::End;
+          }
+          if (how_ == Listening::Ponder && !uci) {
+            if (keyword == "time" || keyword == "otim") {
+              actions.emplace_back(line);
+              return Verdict::Take;
+            }
+            TokenReader tokens(line);
+            tokens.next();
+            const std::string_view move = keyword == "usermove" ? tokens.next() : keyword;
+            if (looksLikeMoveText(move) && engine_.moveFromText(move) == expected_ &&
+                expected_ != kNoMove) {
+              actions.emplace_back("hit " + std::string(move));
+              return Verdict::TakeAndEnd;
+            }
+            stopped_ = true;
+            return Verdict::End;
+          }
+          if (how_ == Listening::Ponder && keyword == "ponderhit") {
+            actions.emplace_back("hit");
+            return Verdict::Take;
+          }
           if (keyword == (uci ? "stop" : "?")) {
             stopped_ = true;
             return Verdict::TakeAndEnd;
           }
           if (uci && keyword == "isready" && !waiting) {
-            ++ready;
+            actions.emplace_back("isready");
             return Verdict::Take;
           }
-          if (infinite_ && keyword == "quit") {
+          if (how_ != Listening::Move && keyword == "quit") {
             stopped_ = true;
             return Verdict::End;
           }
@@ -109,27 +154,60 @@ class SearchWatch {
           return Verdict::Leave;
         },
         std::exchange(firstLook_, false));
-    // Written here, outside the input's lock.
-    for (; ready > 0; --ready) engine_.output().line("readyok");
-    if (infinite_ && !stopped_ && input_->ended()) stopped_ = true;
+    // Served here, outside the input's lock.
+    for (const std::string& action : actions) serve(action);
+    if (how_ != Listening::Move && !stopped_ && input_->ended()) stopped_ = true;
     return stopped_;
   }
 
-  // An infinite search that ended by itself keeps its move until told.
+  // A search that may not end before it is told (infinite, pondering,
+  // analysing) and ended by itself keeps its result until then.
   void waitForStop() {
-    if (!input_ || !infinite_) return;
-    while (!stopRequested()) input_->waitForNews();
+    if (!input_ || how_ == Listening::Move) return;
+    while (!stopRequested() && how_ != Listening::Move) input_->waitForNews();
   }
 
  private:
+  void serve(const std::string& action);
+
   Engine& engine_;
   CommandInput* input_;
-  bool infinite_;
+  Listening how_;
+  Move expected_;
+  std::function<void(std::string_view)> onHit_;
   bool stopped_ = false;
+  bool hit_ = false;
   // What came before this search may be meant for it: its first look reads
   // the waiting lines whether or not any arrived since the last look.
   bool firstLook_ = true;
 };
+
+void writeBookChoices(Engine& engine);
+
+void SearchWatch::serve(const std::string& action) {
+  Output& out = engine_.output();
+  if (action == "isready") {
+    out.line("readyok");
+  } else if (action == ".") {
+    // stat01: centiseconds, nodes, depth, moves left and in all, the move.
+    const Searcher::Progress p = engine_.searcher().progress();
+    out.line("stat01: " + std::to_string(static_cast<std::int64_t>(p.seconds * 100)) + " " +
+             std::to_string(p.totalNodes) + " " + std::to_string(p.depth) + " " +
+             std::to_string(p.moveCount - p.movesSearched) + " " + std::to_string(p.moveCount) +
+             " " + (p.move ? uciMoveText(p.move) : std::string("none")));
+  } else if (action == "hint") {
+    if (const Move best = engine_.searcher().bestSoFar()) out.line("Hint: " + uciMoveText(best));
+  } else if (action == "bk") {
+    writeBookChoices(engine_);
+  } else if (action.starts_with("hit")) {
+    hit_ = true;
+    how_ = Listening::Move;
+    if (onHit_) onHit_(action.size() > 4 ? std::string_view(action).substr(4) : "");
+  } else {
+    // The clock's lines, heard while pondering, run as they would have.
+    runCommand(engine_, action);
+  }
+}
 
 // What a handler is given: the engine, the rest of its line, and the input
 // a search listens to (none: nothing interrupts it).
@@ -170,13 +248,26 @@ bool applyOption(Engine& engine, std::string_view name, std::string_view value) 
     engine.moveOverheadMs = std::clamp(readInteger(value), 0, kMaxMoveOverheadMs);
     return true;
   }
+  if (equalsIgnoringCase(name, "MultiPV")) {
+    engine.multiPv = std::clamp(readInteger(value), 1, kMaxMultiPv);
+    return true;
+  }
+  if (equalsIgnoringCase(name, "Ponder")) {
+    engine.ponderOption = isOn(value);
+    return true;
+  }
+  // xboard's name for useInternalOpeningBook.
+  if (equalsIgnoringCase(name, "Book")) {
+    bookEnabled = isOn(value);
+    return true;
+  }
   return false;
 }
 
 // --- xboard ---------------------------------------------------------------
 
-// The engine's turn, after a move received or on "go" / "analyze".
-void takeEngineTurn(const Call& call) {
+// The engine's turn begins: the clock's line and the seconds of the move.
+SearchLimits startTurn(const Call& call) {
   Engine& engine = call.engine;
   engine.timeControl.engineWhite = engine.board().whiteToMove();
   if (const auto share = engine.timeControl.clockShare()) {
@@ -185,9 +276,83 @@ void takeEngineTurn(const Call& call) {
   }
   const std::int32_t seconds = engine.timeControl.secondsForMove();
   call.say("Searching during " + std::to_string(seconds) + " seconds.");
-  const SearchWatch watch(engine, call.input, false);
-  const auto text = engine.playEngineMove(engine.timeControl.limitsForMove(seconds));
+  SearchLimits limits = engine.timeControl.limitsForMove(seconds);
+  limits.multiPv = engine.multiPv;
+  return limits;
+}
+
+// After the engine's own move: ponder on the reply it expects, when asked to.
+void notePonder(const Call& call, bool moved) {
+  Protocol& protocol = call.engine.protocol();
+  protocol.ponderPending = moved && protocol.ponder && !protocol.force && !protocol.analyzing;
+}
+
+// The engine's turn, after a move received or on "go".
+void takeEngineTurn(const Call& call) {
+  Engine& engine = call.engine;
+  const SearchLimits limits = startTurn(call);
+  const SearchWatch watch(engine, call.input, Listening::Move);
+  const auto text = engine.playEngineMove(limits);
   call.say(text ? "move " + *text : engine.resultLine());
+  notePonder(call, text.has_value());
+}
+
+// A ponder search on the reply the engine expects, which it plays as its
+// turn when that reply comes; true then. Any other line ends it.
+bool ponderOnExpectedReply(const Call& call) {
+  Engine& engine = call.engine;
+  const Move reply = engine.expectedReply();
+  if (reply == kNoMove || (bookEnabled && engine.bookInStep())) return false;
+  Board position(engine.board());
+  position.doMove(reply);
+  SearchLimits limits;
+  limits.ponder = true;
+  limits.multiPv = engine.multiPv;
+  SearchWatch watch(engine, call.input, Listening::Ponder, reply, [&](std::string_view text) {
+    // The reply came: it is played, and the search goes on as the engine's
+    // turn, its clock counting from here.
+    call.say("user has moved:" + std::string(text));
+    engine.playUserMove(text);
+    engine.searcher().ponderHit(startTurn(call));
+  });
+  const Move move = engine.searchOnly(position, limits);
+  watch.waitForStop();
+  if (!watch.hit()) return false;
+  call.say(move != kNoMove ? "move " + engine.playSearchedMove(move) : engine.resultLine());
+  notePonder(call, move != kNoMove);
+  return true;
+}
+
+// Analysis of the position on the board until a line comes that it does
+// not answer itself; nothing it prints reads as a move.
+void analyse(const Call& call) {
+  Engine& engine = call.engine;
+  if (!engine.hasLegalMove()) return;
+  SearchLimits limits;
+  limits.infinite = true;
+  limits.multiPv = engine.multiPv;
+  Board position(engine.board());
+  const bool post = engine.searcher().showThinking;
+  engine.setPost(true);
+  SearchWatch watch(engine, call.input, Listening::Analysis);
+  engine.searchOnly(position, limits);
+  watch.waitForStop();
+  engine.setPost(post);
+}
+
+// What the engine does between commands in xboard mode: analyse, or ponder
+// after its own move.
+void idle(const Call& call) {
+  Protocol& protocol = call.engine.protocol();
+  while (call.input) {
+    if (protocol.analyzing) {
+      analyse(call);
+      return;
+    }
+    if (!protocol.ponderPending) return;
+    protocol.ponderPending = false;
+    if (!ponderOnExpectedReply(call)) return;
+  }
 }
 
 void playReceivedMove(const Call& call, std::string_view text) {
@@ -197,7 +362,7 @@ void playReceivedMove(const Call& call, std::string_view text) {
     call.say("Illegal move: " + std::string(text));
     return;
   }
-  if (engine.protocol().force) {
+  if (engine.protocol().force || engine.protocol().analyzing) {
     // No "time" comes for a move played in force mode, whichever side made it.
     engine.timeControl.noteUncountedMove(!engine.board().whiteToMove(), 1);
   } else {
@@ -205,21 +370,41 @@ void playReceivedMove(const Call& call, std::string_view text) {
   }
 }
 
+// The book's next moves, indented, then an empty line.
+void writeBookChoices(Engine& engine) {
+  const auto choices = engine.bookChoices();
+  int total = 0;
+  for (const auto& c : choices) total += c.lines;
+  std::string text;
+  for (const auto& c : choices) {
+    text += " " + c.san + " " + std::to_string(c.lines) + (c.lines == 1 ? " line, " : " lines, ") +
+            std::to_string((c.lines * 100 + total / 2) / total) + "%\n";
+  }
+  if (choices.empty()) text = " no book moves\n";
+  engine.output().lines(text + "\n");
+}
+
 bool protover(const Call& call) {
-  call.engine.output().lines(
-      "feature setboard=1\n"
-      "feature analyze=0\n"
-      "feature usermove=1\n"
-      "feature time=1\n"
-      "feature draw=0\n"
-      "feature sigint=0\n"
-      "feature sigterm=0\n"
-      "feature myname=\"Tolvarine 0.26 KX\"\n"
-      "feature colors=0\n"
-      "feature reuse=0\n"
-      "feature ping=1\n"
-      "feature option=\"Book Variety -check 0\"\n"
-      "feature done=1\n");
+  const Engine& engine = call.engine;
+  const auto check = [](bool on) { return on ? "1" : "0"; };
+  call.engine.output().lines(std::string("feature setboard=1\n"
+                                         "feature analyze=1\n"
+                                         "feature usermove=1\n"
+                                         "feature time=1\n"
+                                         "feature draw=0\n"
+                                         "feature sigint=0\n"
+                                         "feature sigterm=0\n"
+                                         "feature myname=\"Tolvarine 0.26 KX\"\n"
+                                         "feature colors=0\n"
+                                         "feature reuse=0\n"
+                                         "feature ping=1\n") +
+                             "feature option=\"Book -check " + check(bookEnabled) + "\"\n" +
+                             "feature option=\"Book Variety -check " + check(engine.bookVariety()) +
+                             "\"\n" + "feature option=\"MultiPV -spin " +
+                             std::to_string(engine.multiPv) + " 1 " + std::to_string(kMaxMultiPv) +
+                             "\"\n" + "feature option=\"Move Overhead -spin " +
+                             std::to_string(engine.moveOverheadMs) + " 0 " +
+                             std::to_string(kMaxMoveOverheadMs) + "\"\n" + "feature done=1\n");
   return true;
 }
 
@@ -289,18 +474,36 @@ constexpr Command kXboardCommands[] = {
     {"protover", protover},
     {"usermove", userMove},
     {"setboard", setBoard},
-    {"analyze",
+    {"analyze", [](const Call& c) { return c.engine.protocol().analyzing = true, true; }},
+    // Out of analysis, into force mode: the engine moves again on "go".
+    {"exit",
      [](const Call& c) {
-       bookEnabled = false;
-       takeEngineTurn(c);
+       Protocol& protocol = c.engine.protocol();
+       if (protocol.analyzing) protocol.force = true;
+       protocol.analyzing = false;
        return true;
      }},
     {"go",
      [](const Call& c) {
        c.engine.protocol().force = false;
+       c.engine.protocol().analyzing = false;
        takeEngineTurn(c);
        return true;
      }},
+    {"hard", [](const Call& c) { return c.engine.protocol().ponder = true, true; }},
+    {"easy", [](const Call& c) { return c.engine.protocol().ponder = false, true; }},
+    {"sd",
+     [](const Call& c) {
+       const std::string_view depth = c.tokens.next();
+       if (!depth.empty()) c.engine.timeControl.depthLimit = std::max(readInteger(depth), 0);
+       return true;
+     }},
+    {"hint",
+     [](const Call& c) {
+       if (const auto move = c.engine.hint()) c.say("Hint: " + *move);
+       return true;
+     }},
+    {"bk", [](const Call& c) { return writeBookChoices(c.engine), true; }},
     {"post", [](const Call& c) { return c.engine.setPost(true), true; }},
     {"nopost", [](const Call& c) { return c.engine.setPost(false), true; }},
     {"new",
@@ -310,6 +513,7 @@ constexpr Command kXboardCommands[] = {
        c.engine.protocol().force = false;
        c.engine.setPosition(kInitialPosition);
        c.engine.resetBook();
+       c.engine.timeControl.depthLimit = 0;
        return true;
      }},
     {"force", [](const Call& c) { return c.engine.protocol().force = true, true; }},
@@ -384,13 +588,44 @@ bool position(const Call& call) {
   return true;
 }
 
+// What a "go" asks beyond the clock.
+struct GoRequest {
+  UciGo clock;
+  bool ponder = false;
+  std::optional<std::uint64_t> nodes;
+  std::vector<Move> searchMoves;
+};
+
 // The figures of a "go", for the side to move; each holds for this move only,
-// and a figure without its number ends the reading.
-UciGo readGo(TokenReader& tokens, bool white) {
-  UciGo go;
+// and a figure without its number ends the reading. "searchmoves" takes the
+// moves of the position that follow it.
+GoRequest readGo(Engine& engine, TokenReader& tokens, bool white) {
+  GoRequest request;
+  UciGo& go = request.clock;
   for (std::string_view t = tokens.next(); !t.empty(); t = tokens.next()) {
     if (t == "infinite") {
       go.infinite = true;
+      continue;
+    }
+    if (t == "ponder") {
+      request.ponder = true;
+      continue;
+    }
+    if (t == "searchmoves") {
+      for (;;) {
+        TokenReader ahead = tokens;
+        const std::string_view text = ahead.next();
+        const Move move = text.empty() ? kNoMove : engine.moveFromText(text);
+        if (move == kNoMove) break;
+        request.searchMoves.push_back(move);
+        tokens = ahead;
+      }
+      continue;
+    }
+    if (t == "nodes") {
+      const std::string_view value = tokens.next();
+      if (value.empty()) break;
+      request.nodes = static_cast<std::uint64_t>(std::max(readInteger(value), std::int32_t{0}));
       continue;
     }
     const bool known = t == "wtime" || t == "btime" || t == "winc" || t == "binc" ||
@@ -405,16 +640,31 @@ UciGo readGo(TokenReader& tokens, bool white) {
     if (t == "movetime") go.moveTimeMs = n;
     if (t == "depth") go.depth = std::max(n, std::int32_t{1});
   }
-  return go;
+  return request;
 }
 
 bool uciGo(const Call& call) {
   Engine& engine = call.engine;
-  const UciGo go = readGo(call.tokens, engine.board().whiteToMove());
-  SearchWatch watch(engine, call.input, go.infinite);
-  const auto text = engine.playEngineMove(uciLimits(go, engine.moveOverheadMs));
+  const GoRequest go = readGo(engine, call.tokens, engine.board().whiteToMove());
+  SearchLimits limits = uciLimits(go.clock, engine.moveOverheadMs);
+  limits.multiPv = engine.multiPv;
+  limits.nodes = go.nodes;
+  limits.searchMoves = go.searchMoves;
+  SearchLimits pondering = limits;
+  pondering.ponder = go.ponder;
+  const Listening how = go.ponder           ? Listening::Ponder
+                        : go.clock.infinite ? Listening::Infinite
+                                            : Listening::Move;
+  // On "ponderhit" the search goes on with the clock of this "go".
+  SearchWatch watch(engine, call.input, how, kNoMove,
+                    [&](std::string_view) { engine.searcher().ponderHit(limits); });
+  const auto text = engine.playEngineMove(pondering);
   watch.waitForStop();
-  call.say("bestmove " + (text ? *text : std::string("0000")));
+  std::string reply = "bestmove " + (text ? *text : std::string("0000"));
+  if (const Move expected = engine.expectedReply(); text && engine.ponderOption && expected) {
+    reply += " ponder " + uciMoveText(expected);
+  }
+  call.say(reply);
   return true;
 }
 
@@ -443,9 +693,13 @@ bool runCommand(Engine& engine, std::string_view line, CommandInput* input) {
     const Handler handler = find(kUciCommands, keyword);
     return handler ? handler(call) : true;
   }
-  if (const Handler handler = find(kXboardCommands, keyword)) return handler(call);
-  // Protocol 1 interfaces and people at a terminal send moves bare.
-  if (looksLikeMoveText(keyword)) playReceivedMove(call, keyword);
+  if (const Handler handler = find(kXboardCommands, keyword)) {
+    if (!handler(call)) return false;
+  } else if (looksLikeMoveText(keyword)) {
+    // Protocol 1 interfaces and people at a terminal send moves bare.
+    playReceivedMove(call, keyword);
+  }
+  idle(call);
   return true;
 }
 

@@ -55,7 +55,8 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
     const Move candidate = book_->bookMove();
     if (candidate != kNoMove && isLegalMove(candidate)) move = candidate;
   }
-  if (move == kNoMove) {
+  const bool searched = move == kNoMove;
+  if (searched) {
     move = searcher_->findBestMove(*board_, limits);
     writeDiagnostics();
   }
@@ -66,8 +67,72 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   std::string text = uciMoveText(move);
   if (useBook) book_->recordMove(move);
   play(move);
+  if (searched) noteExpectedReply(move);
   return text;
 }
+
+Move Engine::searchOnly(Board& position, const SearchLimits& limits) {
+  const Move move = searcher_->findBestMove(position, limits);
+  output_.lines(position.takeDiagnostics());
+  return move;
+}
+
+std::string Engine::playSearchedMove(Move move) {
+  std::string text = uciMoveText(move);
+  if (bookEnabled && bookInStep()) book_->recordMove(move);
+  play(move);
+  noteExpectedReply(move);
+  return text;
+}
+
+void Engine::noteExpectedReply(Move played) {
+  const auto& line = searcher_->bestLine();
+  expectedReply_ = kNoMove;
+  afterEngineMove_.reset();
+  if (line.size() < 2 || line.front() != played || !isLegalMove(line[1])) return;
+  expectedReply_ = line[1];
+  afterEngineMove_ = std::make_unique<Board>(*board_);
+}
+
+Move Engine::expectedReply() const {
+  return afterEngineMove_ && afterEngineMove_->equals(*board_) ? expectedReply_ : kNoMove;
+}
+
+std::optional<std::string> Engine::hint() {
+  if (const Move reply = expectedReply()) return uciMoveText(reply);
+  if (!hasLegalMove()) return std::nullopt;
+  // A short search, silent: its lines would read as the engine's thinking.
+  SearchReport* const report = searcher_->report;
+  searcher_->report = nullptr;
+  SearchLimits limits = budgetOnly(0.0f);
+  limits.maxDepth = 3;
+  Board position(*board_);
+  const Move move = searcher_->findBestMove(position, limits);
+  searcher_->report = report;
+  if (move == kNoMove) return std::nullopt;
+  return uciMoveText(move);
+}
+
+std::vector<OpeningBook::Choice> Engine::bookChoices() const {
+  if (!bookInStep()) return {};
+  return book_->nextMoves();
+}
+
+bool Engine::hasLegalMove() {
+  MoveList list;
+  searcher_->moveGenerator->generateMoves(*board_, list);
+  return std::any_of(list.begin(), list.end(),
+                     [&](Move m) { return searcher_->moveGenerator->isLegalMove(*board_, m); });
+}
+
+Move Engine::moveFromText(std::string_view text) {
+  const Move move = moveParser_.parse(text, *board_);
+  MoveList list;
+  searcher_->moveGenerator->generateMoves(*board_, list);
+  return std::find(list.begin(), list.end(), move) == list.end() ? kNoMove : move;
+}
+
+Searcher& Engine::searcher() { return *searcher_; }
 
 bool Engine::playUserMove(std::string_view text) {
   const Move move = moveParser_.parse(text, *board_);

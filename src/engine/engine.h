@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "board/random_sequence.h"
+#include "book/opening_book.h"
 #include "engine/output.h"
 #include "engine/protocol.h"
 #include "engine/report.h"
@@ -20,7 +21,7 @@
 namespace tolvarine {
 
 class AlphaBetaNegamaxSearcher;
-class OpeningBook;
+class Searcher;
 
 // The game as the front end sees it: the position, the book, the searcher and
 // the clock settings. Built once; the handlers act on the game only through it.
@@ -38,6 +39,25 @@ class Engine {
   // played and the book is not told then.
   // A search keeps to `limits` (see findBestMove).
   std::optional<std::string> playEngineMove(const SearchLimits& limits);
+  // Searches `position` (the game's, or one derived from it) without playing
+  // or consulting the book: analysis and pondering. 0 when it has no move.
+  Move searchOnly(Board& position, const SearchLimits& limits);
+  // Plays `move`, found by searchOnly on the game's position, and writes it
+  // as playEngineMove does.
+  std::string playSearchedMove(Move move);
+  // The reply the engine's last move expects, while the game stands where
+  // that move left it; none otherwise.
+  Move expectedReply() const;
+  // A move for the side to move: the expected reply, else that of a short
+  // search nobody hears; none when there is no legal move.
+  std::optional<std::string> hint();
+  // What the book plays next here: none when it is out of step with the game.
+  std::vector<OpeningBook::Choice> bookChoices() const;
+  bool hasLegalMove();
+  // The move `text` stands for in the game's position, if it is a generated
+  // move there.
+  Move moveFromText(std::string_view text);
+  Searcher& searcher();
   // Plays a move received from the interface when its code is one of the
   // generated moves; otherwise prints the rejection report and returns false.
   bool playUserMove(std::string_view text);
@@ -61,6 +81,11 @@ class Engine {
   // UCI "Move Overhead": milliseconds the hard limits of the interface's
   // clock keep for writing the move and for the interface's own latency.
   std::int32_t moveOverheadMs = kDefaultMoveOverheadMs;
+  // MultiPV: the best root moves each iteration reports.
+  std::int32_t multiPv = 1;
+  // UCI "Ponder": the interface may ask for ponder searches, and "bestmove"
+  // names the reply the engine expects.
+  bool ponderOption = false;
   bool isInitialPosition() const;
   void setPost(bool on);
   void showMoves();
@@ -85,6 +110,8 @@ class Engine {
   bool isLegalMove(Move move);
   // Writes what the game board reported of impossible values.
   void writeDiagnostics();
+  // Notes the line the search found for the move just played.
+  void noteExpectedReply(Move played);
 
   // Built in declaration order: clock defaults, output, board, parser,
   // protocol (which prints "feature done=0"), the reports that write in its
@@ -98,6 +125,9 @@ class Engine {
   RandomSequence fixedBookSequence_;
   bool bookVariety_ = false;
   std::vector<Move> moves_;
+  // The reply the last engine move expects, and the game after that move.
+  Move expectedReply_ = kNoMove;
+  std::unique_ptr<Board> afterEngineMove_;
   CANMoveParser moveParser_;
   std::unique_ptr<Protocol> protocol_;
   std::unique_ptr<ProtocolReport> searchReport_;

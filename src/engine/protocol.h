@@ -30,6 +30,14 @@ class Protocol {
   Output& output;
   ProtocolMode mode = ProtocolMode::Xboard;
   bool force = false;
+  // xboard analysis mode: the engine searches the position on its board
+  // until told otherwise, and never moves.
+  bool analyzing = false;
+  // xboard "hard": after its own move the engine searches on the opponent's
+  // time, on the reply it expects.
+  bool ponder = false;
+  // The engine has just moved and is to ponder on the reply it expects.
+  bool ponderPending = false;
 };
 
 }  // namespace tolvarine

@@ -42,8 +42,8 @@ void XboardReport::iterationDone(std::uint64_t nodes, double seconds) {
   output_.lines(out.str());
 }
 
-void UciReport::newBestLine(const Board& root, std::span<const Move> line, int depth,
-                            std::int32_t score, double seconds, std::uint64_t nodes) {
+void UciReport::write(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
+                      double seconds, std::uint64_t nodes, int rank) {
   std::string pvText;
   Board position(root);
   for (const Move m : line) {
@@ -56,8 +56,10 @@ void UciReport::newBestLine(const Board& root, std::span<const Move> line, int d
     position.doMove(m);
   }
   std::ostringstream out;
-  out << "info depth " << depth << " score cp " << score << " time " << centiseconds(seconds) * 10
-      << " nodes " << nodes << " pv " << pvText << '\n';
+  out << "info depth " << depth;
+  if (rank > 0) out << " multipv " << rank;
+  out << " score cp " << score << " time " << centiseconds(seconds) * 10 << " nodes " << nodes
+      << " pv " << pvText << '\n';
   output_.lines(out.str());
 }
 

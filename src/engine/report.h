@@ -27,6 +27,11 @@ class XboardReport final : public CommonReport {
   using CommonReport::CommonReport;
   void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
                    double seconds, std::uint64_t nodes) override;
+  // Each line as a thinking line of its own, best first.
+  void rankedLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
+                  double seconds, std::uint64_t nodes, int) override {
+    newBestLine(root, line, depth, score, seconds, nodes);
+  }
   void iterationDone(std::uint64_t nodes, double seconds) override;
 };
 
@@ -36,10 +41,20 @@ class UciReport final : public CommonReport {
  public:
   using CommonReport::CommonReport;
   void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
-                   double seconds, std::uint64_t nodes) override;
+                   double seconds, std::uint64_t nodes) override {
+    write(root, line, depth, score, seconds, nodes, 0);
+  }
+  // "info depth D multipv RANK score ...".
+  void rankedLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
+                  double seconds, std::uint64_t nodes, int rank) override {
+    write(root, line, depth, score, seconds, nodes, rank);
+  }
   void iterationDone(std::uint64_t nodes, double seconds) override;
 
  private:
+  void write(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
+             double seconds, std::uint64_t nodes, int rank);
+
   MoveGenerator generator_;
 };
 
@@ -53,6 +68,10 @@ class ProtocolReport final : public SearchReport {
   void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
                    double seconds, std::uint64_t nodes) override {
     current().newBestLine(root, line, depth, score, seconds, nodes);
+  }
+  void rankedLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
+                  double seconds, std::uint64_t nodes, int rank) override {
+    current().rankedLine(root, line, depth, score, seconds, nodes, rank);
   }
   void iterationDone(std::uint64_t nodes, double seconds) override {
     current().iterationDone(nodes, seconds);

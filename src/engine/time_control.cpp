@@ -116,7 +116,9 @@ SearchLimits uciLimits(const UciGo& go, std::int32_t overheadMs) {
   } else if (go.clockMs) {
     time = uciClockTime(*go.clockMs, go.incrementMs, go.movesToGo, kFixedSeconds);
   }
-  SearchLimits limits{.budget = time.budget, .hardLimit = time.hardLimit, .maxDepth = go.depth};
+  SearchLimits limits = budgetOnly(time.budget);
+  limits.hardLimit = time.hardLimit;
+  limits.maxDepth = go.depth;
   if (go.moveTimeMs || go.clockMs) {
     limits.hardLimit = std::max(0.0, time.hardLimit - overheadMs / 1000.0);
   }

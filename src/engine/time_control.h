@@ -44,6 +44,8 @@ struct TimeControl {
   std::int32_t uncountedMoves[2] = {0, 0};
   // The side the engine last moved for; none since the game was set up.
   std::optional<bool> engineWhite;
+  // xboard "sd": the deepest iteration of every move; 0 for none.
+  std::int32_t depthLimit = 0;
 
   void setFixedTime(std::int32_t seconds);
   void setLevel(std::int32_t moves, std::int32_t base, std::int32_t increment);
@@ -68,7 +70,10 @@ struct TimeControl {
   // The search of a move granted `budget` seconds: that budget, with the
   // hard limit above.
   SearchLimits limitsForMove(std::int32_t budget) const {
-    return {.budget = static_cast<float>(budget), .hardLimit = hardLimitSeconds(budget)};
+    SearchLimits limits = budgetOnly(static_cast<float>(budget));
+    limits.hardLimit = hardLimitSeconds(budget);
+    limits.maxDepth = depthLimit;
+    return limits;
   }
 
  private:
@@ -106,6 +111,8 @@ struct UciGo {
 // when it gives no "Move Overhead".
 inline constexpr std::int32_t kDefaultMoveOverheadMs = 30;
 inline constexpr std::int32_t kMaxMoveOverheadMs = 5000;
+// The most best lines a search reports at once (MultiPV).
+inline constexpr std::int32_t kMaxMultiPv = 64;
 
 // The search of a UCI "go": movetime as budget and hard limit, else the
 // clock shared out by uciClockTime, else the fixed 10 seconds; depth caps the

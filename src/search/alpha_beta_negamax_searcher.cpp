@@ -35,6 +35,17 @@ inline bool AlphaBetaNegamaxSearcher::takesLastKing(const Board& board, Move m) 
   return getCapturedPiece(m) == (White ? kBlackKing : kWhiteKing) && !(kings & (kings - 1));
 }
 
+void AlphaBetaNegamaxSearcher::rankLine(Move m, std::int32_t score, std::size_t lines) {
+  // The line below the root move, as the child's search left it.
+  RankedLine ranked{m, score, {m}};
+  for (int i = 2; i < pvLength[2]; ++i) ranked.line.push_back((*pv)[2][i]);
+  // Best first; among equal scores, the one searched first.
+  auto at = std::find_if(rankedLines_.begin(), rankedLines_.end(),
+                         [&](const RankedLine& l) { return l.score < score; });
+  rankedLines_.insert(at, std::move(ranked));
+  if (rankedLines_.size() > lines) rankedLines_.pop_back();
+}
+
 inline void AlphaBetaNegamaxSearcher::copyPvUp(Move m) {
   auto& row = (*pv)[ply];
   const auto& below = (*pv)[ply + 1];
@@ -52,32 +63,50 @@ void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int 
   std::int32_t best = -kInfinity;
   Move& bestMove = iterationBest_;
   bestMove = kNoMove;
+  // With several lines wanted, a move is searched for an exact score while
+  // it may still be among them: above the worst of the best found so far.
+  const std::size_t lines = static_cast<std::size_t>(std::max(limits_.multiPv, 1));
+  rankedLines_.clear();
 
   for (RootMove& r : list) {
+    currentMove_ = r.move;
     ++ply;
     board.doMove(r.move);
     if (!moveGenerator->isLegalAfterMove(board)) {
       --ply;
       board.undoMove(r.move);
+      ++movesSearched_;
       continue;
     }
-    const std::int32_t v = -alphaBeta(board, depth - 1, -kInfinity, -best);
+    const std::int32_t floor = lines == 1                    ? best
+                               : rankedLines_.size() < lines ? -kInfinity
+                                                             : rankedLines_.back().score;
+    const std::int32_t v = -alphaBeta(board, depth - 1, -kInfinity, -floor);
     --ply;
     board.undoMove(r.move);
+    ++movesSearched_;
     // A move cut off by the hard limit has no score.
     if (abandoned_) break;
     r.score = v;
+    if (lines > 1 && v > floor) rankLine(r.move, v, lines);
     if (v > best) {
       bestMove = r.move;
       best = v;
       copyPvUp(r.move);
-      if (showThinking && report) {
-        report->newBestLine(board, {&(*pv)[1][1], static_cast<std::size_t>(pvLength[1] - 1)}, depth,
-                            best, cpuSecondsSince(iterationStart), nodes);
+      const std::span<const Move> line{&(*pv)[1][1], static_cast<std::size_t>(pvLength[1] - 1)};
+      noteBestLine(r.move, line.subspan(1));
+      if (showThinking && report && lines == 1) {
+        report->newBestLine(board, line, depth, best, cpuSecondsSince(iterationStart), nodes);
       }
     }
   }
 
+  if (showThinking && report && lines > 1) {
+    for (std::size_t i = 0; i < rankedLines_.size(); ++i) {
+      report->rankedLine(board, rankedLines_[i].line, depth, rankedLines_[i].score,
+                         cpuSecondsSince(iterationStart), nodes, static_cast<int>(i) + 1);
+    }
+  }
   if (report) report->iterationDone(nodes, cpuSecondsSince(iterationStart));
 
   // The best move's score is exact, the others' are bounds that can equal

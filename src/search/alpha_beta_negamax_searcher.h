@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "eval/alf_evaluator.h"
 #include "search/searcher.h"
@@ -43,6 +44,8 @@ class AlphaBetaNegamaxSearcher final : public Searcher {
   template <bool White>
   static bool takesLastKing(const Board& board, Move m);
   void copyPvUp(Move m);
+  // Keeps the `lines` best root moves of the iteration, with their lines.
+  void rankLine(Move m, std::int32_t score, std::size_t lines);
   // quiescence with White (or Black) to move, the colour known to the compiler.
   template <bool White>
   std::int32_t quiescenceFor(Board& board, int depth, std::int32_t alpha, std::int32_t beta);
@@ -54,6 +57,12 @@ class AlphaBetaNegamaxSearcher final : public Searcher {
   int ply = 0;
   std::array<int, kMaxPly> pvLength{};
   std::string pvText;
+  struct RankedLine {
+    Move move;
+    std::int32_t score;
+    std::vector<Move> line;
+  };
+  std::vector<RankedLine> rankedLines_;
   std::clock_t iterationStart = 0;
 };
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
+
+#include "board/move.h"
 
 namespace tolvarine {
 
@@ -16,6 +20,16 @@ struct SearchLimits {
   int maxDepth = 0;
   // No time limit at all: only a stop ends the search before its depth cap.
   bool infinite = false;
+  // Searching on the opponent's time: no time limit until the searcher is
+  // told that the expected move came (Searcher::ponderHit).
+  bool ponder = false;
+  // The nodes of the whole search after which an iteration from depth 4 on
+  // is abandoned (and no new one starts); none: no such limit.
+  std::optional<std::uint64_t> nodes;
+  // The root moves to search, when not all of them.
+  std::vector<Move> searchMoves;
+  // How many best root moves each iteration reports, best first.
+  int multiPv = 1;
 
   friend bool operator==(const SearchLimits&, const SearchLimits&) = default;
 };

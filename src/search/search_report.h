@@ -18,6 +18,10 @@ class SearchReport {
   // A strictly better root move: `line` starts with it, from position `root`.
   virtual void newBestLine(const Board& root, std::span<const Move> line, int depth,
                            std::int32_t score, double seconds, std::uint64_t nodes) = 0;
+  // One of the best lines an iteration found when several are wanted, at its
+  // end: `rank` 1 is the best.
+  virtual void rankedLine(const Board& root, std::span<const Move> line, int depth,
+                          std::int32_t score, double seconds, std::uint64_t nodes, int rank) = 0;
   // An iteration ended, also one abandoned at the hard limit.
   virtual void iterationDone(std::uint64_t nodes, double seconds) = 0;
   // The side to move has no legal move: there is nothing to play.

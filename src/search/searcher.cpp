@@ -1,5 +1,6 @@
 #include "search/searcher.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <ctime>
@@ -150,47 +151,106 @@ double Searcher::steadySeconds() {
 // Out of line: the search calls it once in thousands of nodes.
 [[gnu::noinline]] bool Searcher::timeIsUp() {
   nextClockCheck_ = nodes + kClockCheckInterval;
-  if (deadline_ && (wallClock() >= *deadline_ || (stopRequested && stopRequested()))) {
+  if (deadline_ &&
+      (wallClock() >= *deadline_ || (limits_.nodes && nodesBefore_ + nodes >= *limits_.nodes) ||
+       (stopRequested && stopRequested()))) {
     abandoned_ = true;
   }
   return abandoned_;
 }
 
-Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
-  const std::clock_t start = std::clock();
-  const double wallStart = wallClock();
-  RootMoveList list = buildRootList(board);
-  const double limit = static_cast<double>(limits.budget * 0.125f);
-  const double hardLimit = limits.hardLimit.value_or(std::numeric_limits<double>::infinity());
+namespace {
 
-  const int maxDepth = limits.maxDepth;
-  const int lastDepth = maxDepth > 0 && maxDepth < kDepthCap ? maxDepth : kDepthCap;
-  for (int depth = 1; depth <= lastDepth; ++depth) {
-    const double elapsed = cpuSecondsSince(start);
-    if (!limits.infinite && !(elapsed < limit) && depth >= 4) break;
+double hardLimitOf(const SearchLimits& limits) {
+  return limits.ponder ? std::numeric_limits<double>::infinity()
+                       : limits.hardLimit.value_or(std::numeric_limits<double>::infinity());
+}
+
+}  // namespace
+
+void Searcher::ponderHit(const SearchLimits& timed) {
+  limits_ = timed;
+  limits_.ponder = false;
+  cpuStart_ = std::clock();
+  wallStart_ = wallClock();
+  if (deadline_) deadline_ = wallStart_ + hardLimitOf(limits_);
+}
+
+void Searcher::noteBestLine(Move first, std::span<const Move> rest) {
+  iterationLine_.assign(1, first);
+  iterationLine_.insert(iterationLine_.end(), rest.begin(), rest.end());
+}
+
+Searcher::Progress Searcher::progress() const {
+  return {depth_,       movesSearched_,       moveCount_,
+          currentMove_, nodesBefore_ + nodes, wallClock() - wallStart_};
+}
+
+Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
+  limits_ = limits;
+  cpuStart_ = std::clock();
+  wallStart_ = wallClock();
+  nodesBefore_ = 0;
+  bestLine_.clear();
+  RootMoveList list = buildRootList(board);
+  if (!limits.searchMoves.empty()) {
+    std::erase_if(list, [&](const RootMove& r) {
+      return std::find(limits.searchMoves.begin(), limits.searchMoves.end(), r.move) ==
+             limits.searchMoves.end();
+    });
+  }
+  moveCount_ = static_cast<int>(list.size());
+  std::vector<Move>& lastLine = completedLine_;
+  lastLine.clear();
+  iterationLine_.clear();
+
+  for (int depth = 1;; ++depth) {
+    // A ponder hit may change the limits between two iterations.
+    const int maxDepth = limits_.maxDepth;
+    if (depth > (maxDepth > 0 && maxDepth < kDepthCap ? maxDepth : kDepthCap)) break;
+    const double limit = static_cast<double>(limits_.budget * 0.125f);
+    const double elapsed = cpuSecondsSince(cpuStart_);
+    const bool timed = !limits_.infinite && !limits_.ponder;
+    if (timed && !(elapsed < limit) && depth >= 4) break;
+    if (depth >= 4 && limits_.nodes && nodesBefore_ >= *limits_.nodes) break;
     if (depth >= 4 && stopRequested && stopRequested()) break;
     // Depths 1 to 3 always complete; later ones may be cut off.
-    if (depth == 4) deadline_ = wallStart + hardLimit;
+    if (depth == 4) deadline_ = wallStart_ + hardLimitOf(limits_);
+    depth_ = depth;
+    movesSearched_ = 0;
+    iterationLine_.clear();
     sortRootMoves(list);
     searchRoot(board, list, depth);
-    if (abandoned_ || nodes == 0) break;
+    nodesBefore_ += nodes;
+    if (abandoned_) break;
+    lastLine = iterationLine_;
+    if (nodes == 0) break;
   }
   deadline_.reset();
+  Move chosen = kNoMove;
   if (abandoned_) {
     abandoned_ = false;
     // The abandoned iteration searched the last one's best move first, so a
     // best move of its own is at least as deep an answer. Without one, the
     // list is still in the order the last completed iteration left.
-    if (iterationBest_ != kNoMove) return iterationBest_;
+    if (iterationBest_ != kNoMove) {
+      chosen = iterationBest_;
+      lastLine = iterationLine_;
+    }
   } else {
     sortRootMoves(list);
   }
 
   for (const RootMove& r : list) {
-    if (moveGenerator->isLegalMove(board, r.move)) return r.move;
+    if (chosen != kNoMove) break;
+    if (moveGenerator->isLegalMove(board, r.move)) chosen = r.move;
   }
-  if (report) report->noLegalMove();
-  return kNoMove;
+  if (chosen == kNoMove) {
+    if (report) report->noLegalMove();
+    return kNoMove;
+  }
+  if (!lastLine.empty() && lastLine.front() == chosen) bestLine_ = lastLine;
+  return chosen;
 }
 
 Move Searcher::searchFixedDepth(Board& board) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "board/board.h"
@@ -42,6 +44,30 @@ class Searcher {
   // else that of the last completed iteration. A maxDepth above 0 ends the
   // deepening there.
   Move findBestMove(Board& board, const SearchLimits& limits);
+  // Told during a ponder search (from stopRequested) that the move it
+  // pondered on came: from now on the search keeps to `timed`, its clock
+  // counting from here.
+  void ponderHit(const SearchLimits& timed);
+  // The line of the move the last findBestMove returned: that move first,
+  // then the reply it expects and so on; empty when unknown.
+  const std::vector<Move>& bestLine() const { return bestLine_; }
+  // During a search, the best move found so far: the running iteration's,
+  // else the last completed one's; none before any.
+  Move bestSoFar() const {
+    if (!iterationLine_.empty()) return iterationLine_.front();
+    return completedLine_.empty() ? kNoMove : completedLine_.front();
+  }
+
+  // Where a running search stands, for a progress report.
+  struct Progress {
+    int depth = 0;                 // of the running iteration
+    int movesSearched = 0;         // root moves of it done
+    int moveCount = 0;             // root moves in all
+    Move move = kNoMove;           // the one being searched
+    std::uint64_t totalNodes = 0;  // of the whole search
+    double seconds = 0;            // of wall time since the search began
+  };
+  Progress progress() const;
   // One iteration at depth 5; 0 (after printing "resign") when it gives up.
   Move searchFixedDepth(Board& board);
 
@@ -70,6 +96,21 @@ class Searcher {
   // True once the running iteration has passed the hard limit or been told
   // to stop; the search asks when `nodes` reaches nextClockCheck_.
   bool timeIsUp();
+
+  // The line found best so far this iteration; for multiPv, every move's.
+  void noteBestLine(Move first, std::span<const Move> rest);
+
+  SearchLimits limits_;
+  std::clock_t cpuStart_ = 0;
+  double wallStart_ = 0;
+  std::uint64_t nodesBefore_ = 0;  // of the iterations already done
+  int depth_ = 0;
+  int movesSearched_ = 0;
+  int moveCount_ = 0;
+  Move currentMove_ = kNoMove;
+  std::vector<Move> bestLine_;
+  std::vector<Move> iterationLine_;  // the running iteration's best line
+  std::vector<Move> completedLine_;  // the last completed iteration's
 
   std::uint64_t nextClockCheck_ = kClockCheckInterval;
   std::optional<double> deadline_;  // armed from depth 4 on

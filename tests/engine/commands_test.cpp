@@ -142,13 +142,21 @@ TEST_F(CommandsTest, NulEndsTheLine) {
   EXPECT_EQ(run({std::string_view("\0isready", 8)}), "");
 }
 
-TEST_F(CommandsTest, AnalyzeSwitchesTheBookOffForGood) {
+TEST_F(CommandsTest, AnalysisNeverMovesAndLeavesTheBookAlone) {
   bookEnabled = true;
-  run({"setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "analyze"});
-  EXPECT_FALSE(bookEnabled);
-  run({"new", "xboard", "uci", "xboard"});
-  EXPECT_FALSE(bookEnabled);
+  run({"st 0", "analyze"});
+  EXPECT_TRUE(engine->protocol().analyzing);
+  // A move received is played and not answered, also after "new".
+  EXPECT_EQ(run({"usermove e2e4"}), "user has moved:e2e4\n");
+  EXPECT_EQ(run({"new", "d2d4"}), "user has moved:d2d4\n");
+  EXPECT_EQ(engine->moves().size(), 1u);
+  // "exit" leaves analysis for force mode: the engine moves again on "go".
+  run({"exit"});
+  EXPECT_FALSE(engine->protocol().analyzing);
+  EXPECT_TRUE(engine->protocol().force);
+  EXPECT_EQ(run({"usermove d7d5"}), "user has moved:d7d5\n");
+  EXPECT_TRUE(bookEnabled);
+  EXPECT_NE(run({"go"}).find("\nmove "), std::string::npos);
 }
-
 }  // namespace
 }  // namespace tolvarine

@@ -149,13 +149,15 @@ else
     done
 
     # A short game, the engine started from the plugin's command line alone
-    # (or, if that is missing, from what it should say, to test the rest).
+    # (or, if that is missing, from what it should say, to test the rest), and
+    # set up as xboard's Engine menu loads an engine: "force" and "new" before
+    # the opponent's first move, which it must answer (it plays Black).
     fcp=$(sed -n 2p "$eng" 2>/dev/null)
     start=$(date +%s)
-    in_background timeout -k 10 240 env PATH=$user_path xvfb-run -a /usr/games/xboard \
+    in_background timeout -k 10 240 env PATH=$user_path HOME="$work" xvfb-run -a /usr/games/xboard \
       -settingsFile "$work/game.ini" -saveSettingsOnExit false \
-      -fcp "${fcp:-tolvarine -book -variety}" -fd "$work" \
-      -scp "$root/tests/peers/fairymax.sh" -sd "$work" \
+      -fcp "$root/tests/peers/fairymax.sh" -fd "$work" \
+      -scp "${fcp:-tolvarine -book -variety}" -sd "$work" -secondInitString 'force\nnew\nrandom\n' \
       -mg 1 -tc 0:30 -inc 1 -adjudicateDrawMoves 20 \
       -debug -nameOfDebugFile xb.debug -saveGameFile xb.pgn -popupExitMessage false \
       > xboard.out 2>&1
@@ -164,11 +166,13 @@ else
     check "xboard started the engine as 'tolvarine -book -variety'" \
       grep -q -E '^StartChildProcess \(dir=.*\) tolvarine -book -variety$' xb.debug
     check "the engine xboard ran is Tolvarine" grep -q 'feature myname="Tolvarine' xb.debug
+    check "xboard sent it force and new before the first move" \
+      grep -q -E '^>second : force' xb.debug
     check "the game (tests/peers/check_game.sh)" sh "$root/tests/peers/check_game.sh" "$status" xb.debug xb.pgn 20
 
     # xboard's plugin scan: a fresh settings file gains the engine's line.
     # The game is between two fairymax, so the line can come only from the scan.
-    in_background timeout -k 10 120 env PATH=$user_path xvfb-run -a /usr/games/xboard -autoInstall ALL \
+    in_background timeout -k 10 120 env PATH=$user_path HOME="$work" xvfb-run -a /usr/games/xboard -autoInstall ALL \
       -settingsFile "$work/fresh.ini" -saveSettingsFile "$work/fresh.ini" -saveSettingsOnExit true \
       -fcp "$root/tests/peers/fairymax.sh" -fd "$work" -scp "$root/tests/peers/fairymax.sh" -sd "$work" \
       -mg 1 -tc 0:05 -adjudicateDrawMoves 4 -popupExitMessage false > autoinstall.out 2>&1

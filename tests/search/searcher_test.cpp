@@ -313,7 +313,9 @@ TEST_F(FindBestMoveTest, HardLimitAbandonsTheRunningIteration) {
     const Board before(board);
     CoutCapture out;
     // A processor-time budget that never stops the deepening itself.
-    const Move m = searcher->findBestMove(board, {.budget = 1e6f, .hardLimit = limit});
+    SearchLimits limits = budgetOnly(1e6f);
+    limits.hardLimit = limit;
+    const Move m = searcher->findBestMove(board, limits);
     const std::vector<std::string> lines = out.lines();
     const std::vector<Thinking> thinking = thinkingLines(lines);
     const int iterations = countPrefixed(lines, "Analysed:");
