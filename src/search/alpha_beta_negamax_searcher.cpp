@@ -8,7 +8,9 @@ namespace tolvarine {
 
 AlphaBetaNegamaxSearcher::AlphaBetaNegamaxSearcher(SearchReport* report_)
     : Searcher(report_),
-      pv(std::make_unique_for_overwrite<std::array<std::array<Move, kMaxPly>, kMaxPly>>()) {}
+      // Default-initialised, as make_unique_for_overwrite would, which the
+      // libc++ of Debian's emscripten lacks.
+      pv(new std::array<std::array<Move, kMaxPly>, kMaxPly>) {}
 
 AlphaBetaNegamaxSearcher::~AlphaBetaNegamaxSearcher() = default;
 
