@@ -31,6 +31,7 @@ const engine = new Engine({
 
 function setState(state) {
   document.body.dataset.state = state;
+  if (state === "human") window.tolvarinePlayableAt ??= performance.now();
   $("move-now").disabled = state !== "thinking";
   updateStatus();
 }
