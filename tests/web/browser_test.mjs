@@ -257,8 +257,9 @@ async function runOn(page, url, isolated, label) {
   await page.click("#book");
 
   // Phone width: the board and the panel fit without sideways scrolling.
+  // (A change to a mobile viewport reloads the page.)
   await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
-  await new Promise((r) => setTimeout(r, 300));
+  await waitFor(page, "the engine to load again", () => document.body.dataset.engine === "ready");
   const layout = await page.evaluate(() => ({
     scroll: document.documentElement.scrollWidth,
     width: window.innerWidth,
