@@ -147,8 +147,9 @@ web-test: web
 	tests/web/transcripts.sh $(WASM)/tolvarine.js
 	node tests/web/browser_test.mjs $(WEB) build/web-test
 
+WEB_PORT ?= 8080
 web-run: web
-	node web/serve.mjs $(WEB)
+	node web/serve.mjs $(WEB) --port $(WEB_PORT)
 
 # Installation, as Debian's engines lay it out: PREFIX/games/tolvarine (BINDIR),
 # the manual page and the plugin files under PREFIX/share. install.log lists
