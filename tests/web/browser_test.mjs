@@ -3,8 +3,8 @@
 // headers and once without: a game of 20 moves played by clicking squares,
 // every engine move checked against chess.js from the board the page shows,
 // takebacks, Move now during a 30-second think, the thinking lines, the
-// result at the end of a game, the phone layout. Screenshots go to
-// ARTEFACT_DIR. The run fails, never hangs, when the engine does not answer.
+// result at the end of a game, playing Black, the phone layout. Screenshots
+// go to ARTEFACT_DIR. The run fails, never hangs, when the engine does not answer.
 import {mkdirSync} from "node:fs";
 import {createRequire} from "node:module";
 import {dirname, join, resolve} from "node:path";
@@ -255,6 +255,18 @@ async function runOn(page, url, isolated, label) {
   await engineMoveShown(page, game);
   console.log(`${label}: Move now answered in ${took} ms (page answered in ${answer} ms while thinking)`);
   await page.click("#book");
+
+  // Playing Black: the engine opens, on a board turned round.
+  await setOption(page, "movetime", "500");
+  await page.select("#side", "b");
+  await waitForTurn(page, 1);
+  game = new Chess();
+  await engineMoveShown(page, game);
+  const rowOf = (square) =>
+    page.$eval(`#board rect[data-square="${square}"]`, (r) => r.getBoundingClientRect().y);
+  check((await rowOf("h8")) > (await rowOf("a1")), "playing Black, the board is not turned round");
+  check(await playMove(page, game, pick), "the game as Black ended at once");
+  console.log(`${label}: as Black the engine opens and the game goes on: ${game.history().join(" ")}`);
 
   // Phone width: the board and the panel fit without sideways scrolling.
   // (A change to a mobile viewport reloads the page.)
