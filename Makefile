@@ -20,9 +20,14 @@ TEST_PACKAGES += $(WINDOWS_PACKAGES) wine64 $(ARM64_PACKAGES) qemu-user
 # find the binaries; its test also lints the package and the manual page.
 DEB_PACKAGES := cmake make g++ dpkg-dev file
 TEST_PACKAGES += $(DEB_PACKAGES) lintian man-db mandoc
+# The browser build: emscripten compiles the engine, the page's tests drive
+# Debian's chromium.
+WEB_PACKAGES := cmake make emscripten
+TEST_PACKAGES += $(WEB_PACKAGES) chromium
 
 .PHONY: run test install deps-run deps-test native m32 windows arm64 clean format format-check tsan
 .PHONY: deps-windows deps-arm64 windows-tests test-linux test-windows test-arm64
+.PHONY: deps-web wasm web web-test web-run test-web
 
 # Installs, with apt-get, whichever of the given Debian packages are missing.
 define install_missing
@@ -85,13 +90,13 @@ run: deps-run
 	cmake --build $(NATIVE) -j $(JOBS) --target tolvarine
 	./$(NATIVE)/tolvarine
 
-# The three groups, the cross builds included, run side by side (TEST_GROUPS=1:
-# one after the other): the cross suites fill the time the native one spends
-# waiting on real-time games.
-TEST_GROUPS ?= 3
+# The four groups, the cross and browser builds included, run side by side
+# (TEST_GROUPS=1: one after the other): the cross suites fill the time the
+# native one spends waiting on real-time games.
+TEST_GROUPS ?= 4
 test: deps-test format-check native m32
 	$(MAKE) --no-print-directory -j $(TEST_GROUPS) --output-sync=line \
-	  test-linux test-windows test-arm64
+	  test-linux test-windows test-arm64 test-web
 
 test-linux:
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
@@ -111,6 +116,46 @@ test-windows: windows-tests
 test-arm64: arm64
 	ctest --test-dir $(ARM64) --output-on-failure -j $(JOBS)
 	tests/compare_builds.sh $(NATIVE)/tolvarine $(ARM64)/run-tolvarine
+
+test-web: web-test
+
+# The browser version: the engine as WebAssembly in build/wasm, the static
+# site in build/web (the page, its worker, the module, the board's pictures).
+WASM := build/wasm
+WEB := build/web
+# Debian's emscripten runs its JavaScript tools on node with the modules it
+# installed in /usr/share/nodejs, which a node of another origin does not
+# look in.
+WEB_NODE_PATH := /usr/share/nodejs
+WEB_NPM_STAMP := web/node_modules/.installed-lock
+
+deps-web:
+	$(call install_missing,$(WEB_PACKAGES))
+	@command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || \
+	  { $(SUDO) apt-get update -qq && \
+	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq nodejs npm; }
+	@cmp -s web/package-lock.json $(WEB_NPM_STAMP) || \
+	  { npm ci --prefix web --no-audit --no-fund --loglevel=error && \
+	    cp web/package-lock.json $(WEB_NPM_STAMP); }
+
+wasm: deps-web
+	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WASM) -DCMAKE_BUILD_TYPE=Release \
+	  -DTOLVARINE_TESTS=OFF >/dev/null
+	NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WASM) -j $(JOBS) --target tolvarine_web
+
+web: wasm
+	node web/build.mjs $(WASM) $(WEB)
+
+# The engine module's transcripts and benchmark under node, then the page in
+# headless chromium, served with and without the isolation headers.
+web-test: web
+	$(call install_missing,chromium)
+	tests/web/transcripts.sh $(WASM)/tolvarine.js
+	node tests/web/browser_test.mjs $(WEB) build/web-test
+
+WEB_PORT ?= 8080
+web-run: web
+	node web/serve.mjs $(WEB) --port $(WEB_PORT)
 
 # Installation, as Debian's engines lay it out: PREFIX/games/tolvarine (BINDIR),
 # the manual page and the plugin files under PREFIX/share. install.log lists

@@ -34,6 +34,14 @@ Engine::Engine(Output output)
 
 Engine::~Engine() = default;
 
+void applyCommandLine(Engine& engine, int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    if (arg == "-book") bookEnabled = true;
+    if (arg == "-variety") engine.setBookVariety(true);
+  }
+}
+
 bool Engine::bookInStep() const { return book_->board().equals(*board_); }
 
 bool Engine::isLegalMove(Move move) {

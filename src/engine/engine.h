@@ -23,6 +23,15 @@ namespace tolvarine {
 class AlphaBetaNegamaxSearcher;
 class Searcher;
 
+// What the engine prints when it starts, after "feature done=0".
+inline constexpr std::string_view kBanner =
+    "Tolvarine Chess Engine, V0.26 KX\n"
+    "Copyright (C) the Tolvarine developers\n"
+    "Written and maintained by the Tolvarine developers\n"
+    "Provided as is, without warranty of any kind\n"
+    "Speaks the xboard protocol from the start; send \"uci\" for UCI\n"
+    "Start it with -book to play from its internal opening book\n";
+
 // The game as the front end sees it: the position, the book, the searcher and
 // the clock settings. Built once; the handlers act on the game only through it.
 class Engine {
@@ -135,5 +144,9 @@ class Engine {
   std::unique_ptr<OpeningBook> book_;
   std::unique_ptr<AlphaBetaNegamaxSearcher> searcher_;
 };
+
+// The command line's switches: -book, -variety; every other argument is
+// ignored.
+void applyCommandLine(Engine& engine, int argc, const char* const* argv);
 
 }  // namespace tolvarine

@@ -13,20 +13,8 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 
   auto engine = std::make_unique<tolvarine::Engine>();
-
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg(argv[i]);
-    if (arg == "-book") tolvarine::bookEnabled = true;
-    if (arg == "-variety") engine->setBookVariety(true);
-  }
-
-  engine->output().lines(
-      "Tolvarine Chess Engine, V0.26 KX\n"
-      "Copyright (C) the Tolvarine developers\n"
-      "Written and maintained by the Tolvarine developers\n"
-      "Provided as is, without warranty of any kind\n"
-      "Speaks the xboard protocol from the start; send \"uci\" for UCI\n"
-      "Start it with -book to play from its internal opening book\n");
+  tolvarine::applyCommandLine(*engine, argc, argv);
+  engine->output().lines(tolvarine::kBanner);
 
   tolvarine::CommandInput input;
   std::string line;

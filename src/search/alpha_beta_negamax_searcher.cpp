@@ -9,7 +9,9 @@ namespace tolvarine {
 AlphaBetaNegamaxSearcher::AlphaBetaNegamaxSearcher(SearchReport* report_)
     : Searcher(report_, std::make_unique<AlfEvaluator>()),
       alfEvaluator_(static_cast<const AlfEvaluator&>(*evaluator)),
-      pv(std::make_unique_for_overwrite<std::array<std::array<Move, kMaxPly>, kMaxPly>>()) {}
+      // Default-initialised, as make_unique_for_overwrite would, which the
+      // libc++ of Debian's emscripten lacks.
+      pv(new std::array<std::array<Move, kMaxPly>, kMaxPly>) {}
 
 AlphaBetaNegamaxSearcher::~AlphaBetaNegamaxSearcher() = default;
 

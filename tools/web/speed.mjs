@@ -1,0 +1,85 @@
+// Usage: node --no-experimental-fetch tools/web/speed.mjs NATIVE_ENGINE BUILD_WEB [RUNS]
+// Measures, side by side in one run: the benchmark's speed (its 2509952
+// nodes RUNS times, timed on the wall clock) of the native engine, of the
+// WebAssembly module under node and in a Chromium worker; the module's size;
+// and how long the page takes from navigation until a move can be made and
+// until the engine is ready (the median of five loads). Run by hand, not a test.
+import {spawnSync} from "node:child_process";
+import {readFileSync} from "node:fs";
+import {createRequire} from "node:module";
+import {dirname, join, resolve} from "node:path";
+import {fileURLToPath} from "node:url";
+import {gzipSync} from "node:zlib";
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const require = createRequire(join(repo, "web/package.json"));
+const puppeteer = require("puppeteer-core");
+const {serve} = await import(join(repo, "web/serve.mjs"));
+
+const [native, webDir, runsText = "20"] = process.argv.slice(2);
+const runs = Number(runsText);
+const NODES = 2509952;
+const script = "nopost\n" + "benchmark\n".repeat(runs) + "quit\n";
+const nps = (ms) => (NODES * runs) / (ms / 1000);
+const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// The process's own start-up (a quit alone) is taken off.
+const timeNative = (input) => {
+  const start = process.hrtime.bigint();
+  spawnSync(native, {input});
+  return Number(process.hrtime.bigint() - start) / 1e6;
+};
+const nativeMs = timeNative(script) - timeNative("quit\n");
+
+const createTolvarine = require(resolve(webDir, "tolvarine.js"));
+const engine = await createTolvarine({onLine: () => {}, stopWanted: () => false});
+const command = (line) => {
+  const bytes = Buffer.from(line);
+  const at = engine._malloc(bytes.length + 1);
+  engine.HEAPU8.set(bytes, at);
+  engine._tolvarine_command(at, bytes.length);
+  engine._free(at);
+};
+command("nopost");
+let start = performance.now();
+for (let i = 0; i < runs; i++) command("benchmark");
+const nodeMs = performance.now() - start;
+
+const server = await serve(webDir, {isolation: true});
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await puppeteer.launch({executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox"]});
+const page = await browser.newPage();
+const loads = [];
+for (let i = 0; i < 5; i++) {
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.engine === "ready", {timeout: 30000});
+  loads.push(await page.evaluate(() => [window.tolvarinePlayableAt, window.tolvarineEngineReadyAt]));
+}
+const chromiumMs = await page.evaluate(
+  (n) =>
+    new Promise((done) => {
+      const worker = new Worker("engine-worker.js");
+      let seen = 0;
+      let begin;
+      worker.onmessage = ({data}) => {
+        if (data.text === "uciok") begin = performance.now();
+        if (data.text?.startsWith("Benchmark completed") && ++seen === n) done(performance.now() - begin);
+      };
+      worker.postMessage({type: "start"});
+      worker.postMessage({type: "command", id: 1, line: "uci"});
+      worker.postMessage({type: "command", id: 2, line: "nopost"});
+      for (let i = 0; i < n; i++) worker.postMessage({type: "command", id: 3 + i, line: "benchmark"});
+    }),
+  runs,
+);
+await browser.close();
+server.close();
+
+const wasm = readFileSync(resolve(webDir, "tolvarine.wasm"));
+const fmt = (x) => Math.round(x).toLocaleString("en");
+console.log(`benchmark x${runs}, ${fmt(NODES * runs)} nodes, wall clock:`);
+console.log(`  native           ${fmt(nps(nativeMs))} nodes/s  (${fmt(nativeMs)} ms)`);
+console.log(`  wasm, node       ${fmt(nps(nodeMs))} nodes/s  (${fmt(nodeMs)} ms)  ratio ${(nativeMs / nodeMs).toFixed(2)}`);
+console.log(`  wasm, Chromium   ${fmt(nps(chromiumMs))} nodes/s  (${fmt(chromiumMs)} ms)  ratio ${(nativeMs / chromiumMs).toFixed(2)}`);
+console.log(`tolvarine.wasm: ${fmt(wasm.length)} bytes, ${fmt(gzipSync(wasm, {level: 9}).length)} gzipped`);
+console.log(`page load, median of 5: a move can be made at ${fmt(median(loads.map((l) => l[0])))} ms, engine ready at ${fmt(median(loads.map((l) => l[1])))} ms`);
