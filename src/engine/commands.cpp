@@ -277,6 +277,10 @@ SearchLimits startTurn(const Call& call) {
   const std::int32_t seconds = engine.timeControl.secondsForMove();
   call.say("Searching during " + std::to_string(seconds) + " seconds.");
   SearchLimits limits = engine.timeControl.limitsForMove(seconds);
+  // Kept back, as under UCI, for writing the move and the interface's latency.
+  if (limits.hardLimit) {
+    limits.hardLimit = std::max(0.0, *limits.hardLimit - engine.moveOverheadMs / 1000.0);
+  }
   limits.multiPv = engine.multiPv;
   return limits;
 }
