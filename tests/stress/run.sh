@@ -20,26 +20,7 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 strict=$(cd "$here/../strict" && pwd)
 
-for tool in node npm flock; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "stress: $tool is missing (Debian packages nodejs, npm, util-linux)" >&2
-    exit 1
-  fi
-done
-
-# Shares the strict check's lock: installs take it alone, runs share it, so
-# npm ci never replaces node_modules under a running session.
-lock=$strict/package-lock.json
-stamp=$strict/node_modules/.installed-lock
-if ! flock -x "$lock" sh -c '
-  cmp -s "$1" "$2" && exit 0
-  out=$(npm ci --prefix "$3" --no-audit --no-fund --loglevel=error 2>&1) ||
-    { printf "%s\n" "$out" >&2; exit 1; }
-  cp "$1" "$2"
-' sh "$lock" "$stamp" "$strict"; then
-  echo "stress: npm ci in $strict failed" >&2
-  exit 1
-fi
+. "$strict/install.sh" stress
 if [ -n "${STRESS_SEED:-}" ]; then
   set -- --seed "$STRESS_SEED" "$@"
 fi
