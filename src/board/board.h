@@ -80,6 +80,10 @@ class Board {
   const BitTables* bit_tables;
 
   void setPositionWithString(std::string_view fen);
+  // The halfmove clock field of a position text (its fifth field): plies
+  // since the last capture or pawn move. 0 when the field is missing or has
+  // no leading digits.
+  static int halfmoveClockOf(std::string_view fen);
   // The board diagram, its lines ended, with the castling rights below it.
   std::string printBoard() const;
   // The reports of impossible values met since the last call ("ERROR :
