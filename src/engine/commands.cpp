@@ -166,6 +166,10 @@ bool applyOption(Engine& engine, std::string_view name, std::string_view value) 
     engine.setBookVariety(isOn(value));
     return true;
   }
+  if (equalsIgnoringCase(name, "Full Rules")) {
+    engine.setFullRules(isOn(value));
+    return true;
+  }
   if (equalsIgnoringCase(name, "Move Overhead")) {
     engine.moveOverheadMs = std::clamp(readInteger(value), 0, kMaxMoveOverheadMs);
     return true;
@@ -219,6 +223,7 @@ bool protover(const Call& call) {
       "feature reuse=0\n"
       "feature ping=1\n"
       "feature option=\"Book Variety -check 0\"\n"
+      "feature option=\"Full Rules -check 0\"\n"
       "feature done=1\n");
   return true;
 }

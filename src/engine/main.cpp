@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     const std::string_view arg(argv[i]);
     if (arg == "-book") tolvarine::bookEnabled = true;
     if (arg == "-variety") engine->setBookVariety(true);
+    if (arg == "-rules") engine->setFullRules(true);
   }
 
   engine->output().lines(

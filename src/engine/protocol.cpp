@@ -24,6 +24,7 @@ void Protocol::enterUciMode() {
       "option name useInternalOpeningBook type check default false\n"
       "option name Book Variety type check default false\n"
       "option name Move Overhead type spin default 30 min 0 max 5000\n"
+      "option name Full Rules type check default false\n"
       "uciok\n");
 }
 
