@@ -183,6 +183,13 @@ bool applyOption(Engine& engine, std::string_view name, std::string_view value) 
 void takeEngineTurn(const Call& call) {
   Engine& engine = call.engine;
   engine.timeControl.engineWhite = engine.board().whiteToMove();
+  // Under the full rules a draw the game has reached is claimed instead of
+  // a move, and one the engine's move reaches right after it.
+  const auto claim = [&engine]() { return engine.fullRules() ? engine.drawClaim() : std::nullopt; };
+  if (const auto draw = claim()) {
+    call.say(*draw);
+    return;
+  }
   if (const auto share = engine.timeControl.clockShare()) {
     call.say("tl " + std::to_string(share->remaining) + " ml " + std::to_string(share->movesLeft) +
              " ic " + std::to_string(share->increment));
@@ -192,6 +199,7 @@ void takeEngineTurn(const Call& call) {
   const SearchWatch watch(engine, call.input, false);
   const auto text = engine.playEngineMove(engine.timeControl.limitsForMove(seconds));
   call.say(text ? "move " + *text : engine.resultLine());
+  if (const auto draw = text ? claim() : std::nullopt) call.say(*draw);
 }
 
 void playReceivedMove(const Call& call, std::string_view text) {
