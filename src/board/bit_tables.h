@@ -12,9 +12,9 @@ class BitTables {
 
   std::uint64_t square_mask[64];
   std::uint8_t leading_zeros[65536];
-  // Keys for the 6 kinds x 2 colours x 64 squares. Nothing reads them, but
-  // filling them advances the process's random sequence, which the book
-  // draws from next.
+  // Keys for the 6 kinds x 2 colours x 64 squares, of which the position
+  // keys (board/position_key.h) are made. Filling them advances the
+  // process's random sequence, which the book draws from next.
   std::uint64_t piece_keys[768];
   std::uint64_t extra_key;
 

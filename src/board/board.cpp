@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
@@ -35,6 +36,20 @@ int pieceFromFenLetter(char c) {
 
 constexpr const char* kCellText[13] = {"   |", " P |", " N |", " B |", " R |", " Q |", " K |",
                                        " *P|", " *N|", " *B|", " *R|", " *Q|", " *K|"};
+
+// The index-th field (from 1) of a position text, fields split at runs of
+// spaces; empty when the text has fewer.
+std::string_view fenField(std::string_view fen, int index) {
+  int count = 0;
+  std::size_t pos = 0;
+  while (pos < fen.size()) {
+    while (pos < fen.size() && fen[pos] == ' ') ++pos;
+    const std::size_t start = pos;
+    while (pos < fen.size() && fen[pos] != ' ') ++pos;
+    if (pos > start && ++count == index) return fen.substr(start, pos - start);
+  }
+  return {};
+}
 
 constexpr std::uint64_t kBackRanks = 0xFF000000000000FFull;
 
@@ -115,18 +130,7 @@ void Board::restrictCastlingToPieces() {
 // square, whose unmaking leaves a pawn that was never there.
 void Board::grantEnPassantFromText(std::string_view fen) {
   ep_history.back() = 0;
-  std::string_view field;
-  int index = 0;
-  std::size_t pos = 0;
-  while (pos < fen.size()) {
-    while (pos < fen.size() && fen[pos] == ' ') ++pos;
-    const std::size_t start = pos;
-    while (pos < fen.size() && fen[pos] != ' ') ++pos;
-    if (pos > start && ++index == 4) {
-      field = fen.substr(start, pos - start);
-      break;
-    }
-  }
+  const std::string_view field = fenField(fen, 4);
   if (field.size() != 2) return;
   const int target = squareFromName(field[0], field[1]);
   if (target < 0) return;
@@ -137,6 +141,17 @@ void Board::grantEnPassantFromText(std::string_view fen) {
   if (!isEmptySquare(target) || !isEmptySquare(origin)) return;
   if (pieceAt(pawnSquare) != (white ? kBlackPawn : kWhitePawn)) return;
   ep_history.back() = static_cast<std::uint8_t>(origin);
+}
+
+int Board::halfmoveClockOf(std::string_view fen) {
+  // Far beyond the hundred plies the rule needs; keeps the count in range.
+  constexpr int kCap = 1 << 20;
+  int plies = 0;
+  for (const char c : fenField(fen, 5)) {
+    if (c < '0' || c > '9') break;
+    plies = std::min(kCap, plies * 10 + (c - '0'));
+  }
+  return plies;
 }
 
 bool Board::isPlayable() const { return ((w_pawn() | b_pawn()) & kBackRanks) == 0; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -80,6 +81,10 @@ class Board {
   const BitTables* bit_tables;
 
   void setPositionWithString(std::string_view fen);
+  // The halfmove clock field of a position text (its fifth field): plies
+  // since the last capture or pawn move. 0 when the field is missing or has
+  // no leading digits.
+  static int halfmoveClockOf(std::string_view fen);
   // The board diagram, its lines ended, with the castling rights below it.
   std::string printBoard() const;
   // The reports of impossible values met since the last call ("ERROR :
@@ -120,6 +125,13 @@ class Board {
   std::uint64_t blackKings() const { return pieces_[kBlackKing]; }
   // No pawn on rank 1 or 8: the only boards the move generator may be given.
   bool isPlayable() const;
+  // King against king, or against king and one knight or bishop: neither
+  // side can mate.
+  bool isInsufficientMaterial() const {
+    if (std::popcount(occupied()) > 3) return false;
+    if (std::popcount(whiteKings()) != 1 || std::popcount(blackKings()) != 1) return false;
+    return (w_pawn() | b_pawn() | w_rook() | b_rook() | w_queen() | b_queen()) == 0;
+  }
 
   // Material and table values of all men but the kings, White's view.
   std::int32_t materialSum() const { return material_; }

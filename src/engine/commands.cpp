@@ -88,7 +88,7 @@ class SearchWatch {
   // `expected`: for an xboard ponder search, the move it ponders on; `onHit`
   // runs when that move (given the text it came as) or UCI "ponderhit" comes.
   SearchWatch(Engine& engine, CommandInput* input, Listening how, Move expected = kNoMove,
-              std::function<void(std::string_view)> onHit = {})
+              std::function<bool(std::string_view)> onHit = {})
       : engine_(engine), input_(input), how_(how), expected_(expected), onHit_(std::move(onHit)) {
     if (input_) engine_.listenDuringSearch([this] { return stopRequested(); });
   }
@@ -174,7 +174,7 @@ class SearchWatch {
   CommandInput* input_;
   Listening how_;
   Move expected_;
-  std::function<void(std::string_view)> onHit_;
+  std::function<bool(std::string_view)> onHit_;
   bool stopped_ = false;
   bool hit_ = false;
   // What came before this search may be meant for it: its first look reads
@@ -202,7 +202,10 @@ void SearchWatch::serve(const std::string& action) {
   } else if (action.starts_with("hit")) {
     hit_ = true;
     how_ = Listening::Move;
-    if (onHit_) onHit_(action.size() > 4 ? std::string_view(action).substr(4) : "");
+    // The hit may end the search instead (a draw to claim).
+    if (onHit_ && !onHit_(action.size() > 4 ? std::string_view(action).substr(4) : "")) {
+      stopped_ = true;
+    }
   } else {
     // The clock's lines, heard while pondering, run as they would have.
     runCommand(engine_, action);
@@ -244,6 +247,10 @@ bool applyOption(Engine& engine, std::string_view name, std::string_view value) 
     engine.setBookVariety(isOn(value));
     return true;
   }
+  if (equalsIgnoringCase(name, "Full Rules")) {
+    engine.setFullRules(isOn(value));
+    return true;
+  }
   if (equalsIgnoringCase(name, "Move Overhead")) {
     engine.moveOverheadMs = std::clamp(readInteger(value), 0, kMaxMoveOverheadMs);
     return true;
@@ -267,6 +274,11 @@ bool applyOption(Engine& engine, std::string_view name, std::string_view value) 
 // --- xboard ---------------------------------------------------------------
 
 // The engine's turn begins: the clock's line and the seconds of the move.
+// Under the full rules, the claim of a draw the game has reached.
+std::optional<std::string> claimedDraw(const Engine& engine) {
+  return engine.fullRules() ? engine.drawClaim() : std::nullopt;
+}
+
 SearchLimits startTurn(const Call& call) {
   Engine& engine = call.engine;
   engine.timeControl.engineWhite = engine.board().whiteToMove();
@@ -292,13 +304,22 @@ void notePonder(const Call& call, bool moved) {
 }
 
 // The engine's turn, after a move received or on "go".
+// Under the full rules a draw the game has reached is claimed instead of a
+// move, and one the engine's move reaches right after it.
 void takeEngineTurn(const Call& call) {
   Engine& engine = call.engine;
+  if (const auto draw = claimedDraw(engine)) {
+    engine.timeControl.engineWhite = engine.board().whiteToMove();
+    call.say(*draw);
+    return;
+  }
   const SearchLimits limits = startTurn(call);
   const SearchWatch watch(engine, call.input, Listening::Move);
   const auto text = engine.playEngineMove(limits);
   call.say(text ? "move " + *text : engine.resultLine());
-  notePonder(call, text.has_value());
+  const auto draw = text ? claimedDraw(engine) : std::nullopt;
+  if (draw) call.say(*draw);
+  notePonder(call, text && !draw);
 }
 
 // A ponder search on the reply the engine expects, which it plays as its
@@ -312,18 +333,29 @@ bool ponderOnExpectedReply(const Call& call) {
   SearchLimits limits;
   limits.ponder = true;
   limits.multiPv = engine.multiPv;
+  bool claimed = false;
   SearchWatch watch(engine, call.input, Listening::Ponder, reply, [&](std::string_view text) {
     // The reply came: it is played, and the search goes on as the engine's
-    // turn, its clock counting from here.
+    // turn, its clock counting from here, unless the reply gives a draw to
+    // claim.
     call.say("user has moved:" + std::string(text));
     engine.playUserMove(text);
+    if (const auto draw = claimedDraw(engine)) {
+      call.say(*draw);
+      claimed = true;
+      return false;
+    }
     engine.searcher().ponderHit(startTurn(call));
+    return true;
   });
   const Move move = engine.searchOnly(position, limits);
   watch.waitForStop();
   if (!watch.hit()) return false;
+  if (claimed) return true;
   call.say(move != kNoMove ? "move " + engine.playSearchedMove(move) : engine.resultLine());
-  notePonder(call, move != kNoMove);
+  const auto draw = move != kNoMove ? claimedDraw(engine) : std::nullopt;
+  if (draw) call.say(*draw);
+  notePonder(call, move != kNoMove && !draw);
   return true;
 }
 
@@ -391,24 +423,25 @@ void writeBookChoices(Engine& engine) {
 bool protover(const Call& call) {
   const Engine& engine = call.engine;
   const auto check = [](bool on) { return on ? "1" : "0"; };
-  call.engine.output().lines(std::string("feature setboard=1\n"
-                                         "feature analyze=1\n"
-                                         "feature usermove=1\n"
-                                         "feature time=1\n"
-                                         "feature draw=0\n"
-                                         "feature sigint=0\n"
-                                         "feature sigterm=0\n"
-                                         "feature myname=\"Tolvarine 0.26 KX\"\n"
-                                         "feature colors=0\n"
-                                         "feature reuse=0\n"
-                                         "feature ping=1\n") +
-                             "feature option=\"Book -check " + check(bookEnabled) + "\"\n" +
-                             "feature option=\"Book Variety -check " + check(engine.bookVariety()) +
-                             "\"\n" + "feature option=\"MultiPV -spin " +
-                             std::to_string(engine.multiPv) + " 1 " + std::to_string(kMaxMultiPv) +
-                             "\"\n" + "feature option=\"Move Overhead -spin " +
-                             std::to_string(engine.moveOverheadMs) + " 0 " +
-                             std::to_string(kMaxMoveOverheadMs) + "\"\n" + "feature done=1\n");
+  call.engine.output().lines(
+      std::string("feature setboard=1\n"
+                  "feature analyze=1\n"
+                  "feature usermove=1\n"
+                  "feature time=1\n"
+                  "feature draw=0\n"
+                  "feature sigint=0\n"
+                  "feature sigterm=0\n"
+                  "feature myname=\"Tolvarine 0.26 KX\"\n"
+                  "feature colors=0\n"
+                  "feature reuse=0\n"
+                  "feature ping=1\n") +
+      "feature option=\"Book -check " + check(bookEnabled) + "\"\n" +
+      "feature option=\"Book Variety -check " + check(engine.bookVariety()) + "\"\n" +
+      "feature option=\"Full Rules -check " + check(engine.fullRules()) + "\"\n" +
+      "feature option=\"MultiPV -spin " + std::to_string(engine.multiPv) + " 1 " +
+      std::to_string(kMaxMultiPv) + "\"\n" + "feature option=\"Move Overhead -spin " +
+      std::to_string(engine.moveOverheadMs) + " 0 " + std::to_string(kMaxMoveOverheadMs) + "\"\n" +
+      "feature done=1\n");
   return true;
 }
 
@@ -661,7 +694,7 @@ bool uciGo(const Call& call) {
                                             : Listening::Move;
   // On "ponderhit" the search goes on with the clock of this "go".
   SearchWatch watch(engine, call.input, how, kNoMove,
-                    [&](std::string_view) { engine.searcher().ponderHit(limits); });
+                    [&](std::string_view) { return engine.searcher().ponderHit(limits), true; });
   const auto text = engine.playEngineMove(pondering);
   watch.waitForStop();
   std::string reply = "bestmove " + (text ? *text : std::string("0000"));

@@ -1,9 +1,10 @@
 #include "engine/engine.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
+#include <utility>
 
+#include "board/position_key.h"
 #include "book/opening_book.h"
 #include "engine/benchmark.h"
 #include "movegen/move_list.h"
@@ -30,7 +31,10 @@ Engine::Engine(Output output)
       searchReport_(std::make_unique<ProtocolReport>(*protocol_)),
       bookReport_(std::make_unique<ProtocolBookReport>(*protocol_)),
       book_(std::make_unique<OpeningBook>(bookReport_.get())),
-      searcher_(std::make_unique<AlphaBetaNegamaxSearcher>(searchReport_.get())) {}
+      searcher_(std::make_unique<AlphaBetaNegamaxSearcher>(searchReport_.get())) {
+  keys_.push_back(positionKey(*board_));
+  halfmoveClocks_.push_back(0);
+}
 
 Engine::~Engine() = default;
 
@@ -39,6 +43,7 @@ void applyCommandLine(Engine& engine, int argc, const char* const* argv) {
     const std::string_view arg(argv[i]);
     if (arg == "-book") bookEnabled = true;
     if (arg == "-variety") engine.setBookVariety(true);
+    if (arg == "-rules") engine.setFullRules(true);
   }
 }
 
@@ -51,6 +56,8 @@ bool Engine::isLegalMove(Move move) {
 void Engine::play(Move move) {
   board_->doMove(move);
   moves_.push_back(move);
+  keys_.push_back(positionKey(*board_));
+  halfmoveClocks_.push_back(isIrreversible(move) ? 0 : halfmoveClocks_.back() + 1);
   writeDiagnostics();
 }
 
@@ -65,6 +72,7 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   }
   const bool searched = move == kNoMove;
   if (searched) {
+    giveGameToSearch();
     move = searcher_->findBestMove(*board_, limits);
     writeDiagnostics();
   }
@@ -79,7 +87,18 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   return text;
 }
 
+void Engine::giveGameToSearch() {
+  if (!searcher_->fullRules) return;
+  // Positions before the last capture or pawn move cannot come again.
+  const std::size_t reach = std::min<std::size_t>(keys_.size() - 1, halfmoveClocks_.back());
+  searcher_->game.keys.assign(keys_.end() - 1 - reach, keys_.end() - 1);
+  searcher_->game.halfmoveClock = halfmoveClocks_.back();
+}
+
 Move Engine::searchOnly(Board& position, const SearchLimits& limits) {
+  // An analysis searches the game's position; a ponder search one ply on,
+  // whose repetitions of the game it does not see.
+  if (position.equals(*board_)) giveGameToSearch();
   const Move move = searcher_->findBestMove(position, limits);
   output_.lines(position.takeDiagnostics());
   return move;
@@ -163,6 +182,8 @@ bool Engine::setPosition(std::string_view fen) {
   if (!fresh->isPlayable()) return false;
   board_ = std::move(fresh);
   moves_.clear();
+  keys_.assign(1, positionKey(*board_));
+  halfmoveClocks_.assign(1, Board::halfmoveClockOf(fen));
   timeControl.startGame();
   return true;
 }
@@ -171,6 +192,8 @@ void Engine::takeBack(int plies) {
   for (; plies > 0 && !moves_.empty(); --plies) {
     const Move move = moves_.back();
     moves_.pop_back();
+    keys_.pop_back();
+    halfmoveClocks_.pop_back();
     // The book was told this move if its record ends with it where the game
     // stands; a move it was not told leaves its record as it is.
     const bool bookTold = bookInStep() && book_->lastMove() == move;
@@ -183,6 +206,23 @@ void Engine::takeBack(int plies) {
 
 void Engine::listenDuringSearch(std::function<bool()> stopRequested) {
   searcher_->stopRequested = std::move(stopRequested);
+}
+
+void Engine::setFullRules(bool on) { searcher_->fullRules = on; }
+
+bool Engine::fullRules() const { return searcher_->fullRules; }
+
+std::optional<std::string> Engine::drawClaim() const {
+  const int plies = halfmoveClocks_.back();
+  const std::size_t last = keys_.size() - 1;
+  const std::size_t reach = std::min<std::size_t>(last, plies);
+  int seen = 1;
+  for (std::size_t back = 4; back <= reach; back += 2) seen += keys_[last - back] == keys_[last];
+  if (seen >= 3) return "1/2-1/2 {Draw by repetition}";
+  if (plies >= 100 && searcher_->moveGenerator->countLegalMoves(*board_) > 0) {
+    return "1/2-1/2 {Draw by fifty-move rule}";
+  }
+  return std::nullopt;
 }
 
 void Engine::resetBook() { book_->reset(); }
@@ -209,21 +249,20 @@ void Engine::showMoves() {
   output_.lines(text);
 }
 
-void Engine::benchmark() { runBenchmark(*searcher_, output_); }
+// The benchmark's node counts are the default search's signature, whatever
+// the rules of the game.
+void Engine::benchmark() {
+  const bool rules = std::exchange(searcher_->fullRules, false);
+  runBenchmark(*searcher_, output_);
+  searcher_->fullRules = rules;
+}
 
 void Engine::showBoard() { output_.lines(board_->printBoard()); }
 
 std::string Engine::resultLine() const {
-  const bool white = board_->whiteToMove();
   // A position text may give a side several kings: any of them in check is mate.
-  bool inCheck = false;
-  for (std::uint64_t kings = white ? board_->whiteKings() : board_->blackKings(); kings != 0;
-       kings &= kings - 1) {
-    inCheck = inCheck ||
-              searcher_->moveGenerator->isSquareAttacked(*board_, std::countr_zero(kings), !white);
-  }
-  if (!inCheck) return "1/2-1/2 {Stalemate}";
-  return white ? "0-1 {Black mates}" : "1-0 {White mates}";
+  if (!searcher_->moveGenerator->inCheck(*board_)) return "1/2-1/2 {Stalemate}";
+  return board_->whiteToMove() ? "0-1 {Black mates}" : "1-0 {White mates}";
 }
 
 }  // namespace tolvarine

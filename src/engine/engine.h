@@ -78,6 +78,13 @@ class Engine {
   void takeBack(int plies);
   // Moves played since the position was set, oldest first.
   const std::vector<Move>& moves() const { return moves_; }
+  // The full rules (Searcher::fullRules) in the engine's searches.
+  void setFullRules(bool on);
+  bool fullRules() const;
+  // The xboard claim of a draw the game has reached, when it has: the
+  // position's third occurrence since the position was set, or the hundredth
+  // ply without a capture or pawn move (a mate on it stands).
+  std::optional<std::string> drawClaim() const;
   // Asked during a search whether the interface wants the move now; an empty
   // function makes searches uninterruptible again.
   void listenDuringSearch(std::function<bool()> stopRequested);
@@ -119,6 +126,8 @@ class Engine {
   bool isLegalMove(Move move);
   // Writes what the game board reported of impossible values.
   void writeDiagnostics();
+  // Under the full rules: the game's positions the search may repeat.
+  void giveGameToSearch();
   // Notes the line the search found for the move just played.
   void noteExpectedReply(Move played);
 
@@ -137,6 +146,10 @@ class Engine {
   // The reply the last engine move expects, and the game after that move.
   Move expectedReply_ = kNoMove;
   std::unique_ptr<Board> afterEngineMove_;
+  // For each position since the last one set, the current one last: its
+  // key and its count of plies since a capture or pawn move.
+  std::vector<std::uint64_t> keys_;
+  std::vector<int> halfmoveClocks_;
   CANMoveParser moveParser_;
   std::unique_ptr<Protocol> protocol_;
   std::unique_ptr<ProtocolReport> searchReport_;

@@ -26,6 +26,7 @@ void Protocol::enterUciMode() {
       "option name Move Overhead type spin default 30 min 0 max 5000\n"
       "option name MultiPV type spin default 1 min 1 max 64\n"
       "option name Ponder type check default false\n"
+      "option name Full Rules type check default false\n"
       "uciok\n");
 }
 

@@ -16,6 +16,14 @@ std::int64_t speed(std::uint64_t nodes, double seconds) {
   return seconds > 0 ? static_cast<std::int64_t>(static_cast<double>(nodes) / seconds) : 0;
 }
 
+// xboard's form of a mate in N moves: 100000 + N, and -100000 - N for the
+// side mated.
+std::int32_t xboardScore(std::int32_t score) {
+  const int moves = mateInMoves(score);
+  if (moves == 0) return score;
+  return moves > 0 ? 100000 + moves : -100000 + moves;
+}
+
 }  // namespace
 
 void XboardReport::newBestLine(const Board& root, std::span<const Move> line, int depth,
@@ -30,8 +38,8 @@ void XboardReport::newBestLine(const Board& root, std::span<const Move> line, in
     position.doMove(m);
   }
   std::ostringstream out;
-  out << depth << ' ' << score << ' ' << centiseconds(seconds) << ' ' << nodes << ' ' << pvText
-      << '\n';
+  out << depth << ' ' << xboardScore(score) << ' ' << centiseconds(seconds) << ' ' << nodes << ' '
+      << pvText << '\n';
   output_.lines(out.str());
 }
 
@@ -58,8 +66,12 @@ void UciReport::write(const Board& root, std::span<const Move> line, int depth, 
   std::ostringstream out;
   out << "info depth " << depth;
   if (rank > 0) out << " multipv " << rank;
-  out << " score cp " << score << " time " << centiseconds(seconds) * 10 << " nodes " << nodes
-      << " pv " << pvText << '\n';
+  if (const int moves = mateInMoves(score)) {
+    out << " score mate " << moves;
+  } else {
+    out << " score cp " << score;
+  }
+  out << " time " << centiseconds(seconds) * 10 << " nodes " << nodes << " pv " << pvText << '\n';
   output_.lines(out.str());
 }
 

@@ -305,6 +305,15 @@ bool MoveGenerator::isLegalAfterMove(const Board& board) const {
   return true;
 }
 
+bool MoveGenerator::inCheck(const Board& board) const {
+  const bool white = board.whiteToMove();
+  for (std::uint64_t kings = white ? board.whiteKings() : board.blackKings(); kings;
+       kings &= kings - 1) {
+    if (isSquareAttacked(board, lowestSquare(kings), !white)) return true;
+  }
+  return false;
+}
+
 bool MoveGenerator::isLegal(const Board& board, Move m) const {
   const bool white = board.whiteToMove();
   std::uint64_t kings = white ? board.whiteKings() : board.blackKings();

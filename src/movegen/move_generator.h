@@ -22,6 +22,8 @@ class MoveGenerator {
   std::uint64_t attackedSquares(const Board& board, bool white) const;
   // Whether a man of the given colour attacks `square`.
   bool isSquareAttacked(const Board& board, int square, bool byWhite) const;
+  // Whether any king of the side to move is attacked.
+  bool inCheck(const Board& board) const;
   // After a move: true when the side that made it does not stand in check.
   bool isLegalAfterMove(const Board& board) const;
   // Makes `m`, asks isLegalAfterMove and takes it back.

@@ -1,10 +1,20 @@
 #include "search/alpha_beta_negamax_searcher.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "search/cpu_clock.h"
 
 namespace tolvarine {
+
+namespace {
+
+// The default search asks no move whether it is legal.
+struct NoLegalityTest {
+  NoLegalityTest(const MoveGenerator&, const Board&) {}
+};
+
+}  // namespace
 
 AlphaBetaNegamaxSearcher::AlphaBetaNegamaxSearcher(SearchReport* report_)
     : Searcher(report_, std::make_unique<AlfEvaluator>()),
@@ -56,12 +66,20 @@ inline void AlphaBetaNegamaxSearcher::copyPvUp(Move m) {
   pvLength[ply] = pvLength[ply + 1];
 }
 
-void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int depth) {
+template <bool Rules>
+void AlphaBetaNegamaxSearcher::searchRootFor(Board& board, RootMoveList& list, int depth) {
   nodes = 0;
   nextClockCheck_ = kClockCheckInterval;
   iterationStart = std::clock();
   ply = 1;
   pvLength[1] = 1;
+  if constexpr (Rules) {
+    lineKeys_ = game.keys;
+    rootIndex_ = lineKeys_.size();
+    lineKeys_.resize(rootIndex_ + kMaxPly);
+    lineKeys_[rootIndex_] = positionKey(board);
+    halfmoves_[1] = game.halfmoveClock;
+  }
   std::int32_t best = -kInfinity;
   Move& bestMove = iterationBest_;
   bestMove = kNoMove;
@@ -72,6 +90,7 @@ void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int 
 
   for (RootMove& r : list) {
     currentMove_ = r.move;
+    if constexpr (Rules) enterChild(board, r.move);
     ++ply;
     board.doMove(r.move);
     if (!moveGenerator->isLegalAfterMove(board)) {
@@ -83,7 +102,7 @@ void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int 
     const std::int32_t floor = lines == 1                    ? best
                                : rankedLines_.size() < lines ? -kInfinity
                                                              : rankedLines_.back().score;
-    const std::int32_t v = -alphaBeta(board, depth - 1, -kInfinity, -floor);
+    const std::int32_t v = -alphaBetaFor<Rules>(board, depth - 1, -kInfinity, -floor);
     --ply;
     board.undoMove(r.move);
     ++movesSearched_;
@@ -121,8 +140,29 @@ void AlphaBetaNegamaxSearcher::searchRoot(Board& board, RootMoveList& list, int 
   }
 }
 
-std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::int32_t alpha,
-                                                 std::int32_t beta) {
+// Repetitions are looked for back to the last capture or pawn move, among
+// the line's positions and then the game's; a position's first repetition
+// is already a draw.
+bool AlphaBetaNegamaxSearcher::settledByRules(const Board& board, int depth, std::int32_t& score) {
+  score = 0;
+  if (board.isInsufficientMaterial()) return true;
+  const std::size_t here = rootIndex_ + ply - 1;
+  const std::size_t reach = std::min<std::size_t>(here, halfmoves_[ply]);
+  for (std::size_t back = 4; back <= reach; back += 2) {
+    if (lineKeys_[here - back] == lineKeys_[here]) return true;
+  }
+  // A mate on the hundredth ply is still a mate.
+  if (depth > 0 && halfmoves_[ply] < 100) return false;
+  if (moveGenerator->countLegalMoves(board) == 0) {
+    score = noMoveScore(board);
+    return true;
+  }
+  return halfmoves_[ply] >= 100;
+}
+
+template <bool Rules>
+std::int32_t AlphaBetaNegamaxSearcher::alphaBetaFor(Board& board, int depth, std::int32_t alpha,
+                                                    std::int32_t beta) {
   ++nodes;
   pvLength[ply] = ply;
   // The clock is looked at here only: a quiescence search below a leaf is a
@@ -130,6 +170,10 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
   if (nodes >= nextClockCheck_ && timeIsUp()) return 0;
   if (!board.whiteKings()) return board.whiteToMove() ? -kKingCaptured : kKingCaptured;
   if (!board.blackKings()) return board.whiteToMove() ? kKingCaptured : -kKingCaptured;
+  if constexpr (Rules) {
+    std::int32_t score;
+    if (settledByRules(board, depth, score)) return score;
+  }
   if (depth <= 0) {
     return useQuiescence ? quiescence(board, depth - 1, alpha, beta) : staticEvaluation(board);
   }
@@ -143,7 +187,11 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
   // when no capture has cut the node off (the order tried is the same).
   // The leaves' replies are told from the score here (both kings stand).
   const bool white = board.whiteToMove();
-  const std::int32_t standing = depth == 1 ? staticEvaluation(board) : 0;
+  const std::int32_t standing = depth == 1 && !Rules ? staticEvaluation(board) : 0;
+  // The full rules search legal moves only, so that a side without one is
+  // told mated or stalemated here.
+  const std::conditional_t<Rules, LegalMoves, NoLegalityTest> legal(*moveGenerator, board);
+  [[maybe_unused]] bool anyLegal = false;
   MoveList moves;
   moveGenerator->generateCaptures(board, moves);
   for (int pass = 0; pass < 2; ++pass) {
@@ -152,12 +200,17 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
       moveGenerator->generateNonCaptures(board, moves);
     }
     for (const Move m : moves) {
+      if constexpr (Rules) {
+        if (!legal.isLegal(m)) continue;
+        anyLegal = true;
+      }
       alpha = std::max(alpha, result);
       std::int32_t v;
       // A leaf whose quiescence search would stand pat at once is answered
       // without making the move, the leaf and its quiescence node counted as
       // if searched; not when the leaf's node is the one that reads the clock.
-      if (depth == 1 && useQuiescence && nodes + 1 < nextClockCheck_ &&
+      // The full rules make every move: the leaf may be a draw or a mate.
+      if (!Rules && depth == 1 && useQuiescence && nodes + 1 < nextClockCheck_ &&
           (white ? standingScoreAfter<true>(standing, m, v)
                  : standingScoreAfter<false>(standing, m, v)) &&
           v <= alpha) {
@@ -170,9 +223,10 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
         pvLength[ply + 1] = ply + 1;
         v = kKingCaptured;
       } else {
+        if constexpr (Rules) enterChild(board, m);
         ++ply;
         white ? board.doGeneratedMove<true>(m) : board.doGeneratedMove<false>(m);
-        v = -alphaBeta(board, depth - 1, -beta, -alpha);
+        v = -alphaBetaFor<Rules>(board, depth - 1, -beta, -alpha);
         --ply;
         white ? board.undoGeneratedMove<true>(m) : board.undoGeneratedMove<false>(m);
         if (abandoned_) return 0;
@@ -183,6 +237,9 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::i
       }
       if (result >= beta) return result;
     }
+  }
+  if constexpr (Rules) {
+    if (!anyLegal) return noMoveScore(board);
   }
   return result;
 }
@@ -236,5 +293,13 @@ std::int32_t AlphaBetaNegamaxSearcher::quiescenceFor(Board& board, int depth, st
   }
   return result;
 }
+
+std::int32_t AlphaBetaNegamaxSearcher::alphaBeta(Board& board, int depth, std::int32_t alpha,
+                                                 std::int32_t beta) {
+  return alphaBetaFor<false>(board, depth, alpha, beta);
+}
+
+template void AlphaBetaNegamaxSearcher::searchRootFor<false>(Board&, RootMoveList&, int);
+template void AlphaBetaNegamaxSearcher::searchRootFor<true>(Board&, RootMoveList&, int);
 
 }  // namespace tolvarine

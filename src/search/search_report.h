@@ -8,6 +8,23 @@
 
 namespace tolvarine {
 
+// Under the full rules a mate found scores kMateScore less the plies from the
+// root to the mate, negated for the side that is mated: far above any
+// evaluation (the material of a full board is some tens of thousands) and
+// apart from the king-capture scores of the default search (200000), so
+// these scores mean a mate and nothing else.
+inline constexpr std::int32_t kMateScore = 100000;
+inline constexpr std::int32_t kMaxMatePlies = 1000;
+
+// The moves to the mate a score stands for: N for a mate in N, -N when the
+// side to move is mated in N; 0 for a score that is no mate.
+constexpr int mateInMoves(std::int32_t score) {
+  const std::int32_t plies = kMateScore - (score < 0 ? -score : score);
+  if (plies < 0 || plies > kMaxMatePlies) return 0;
+  const int moves = (plies + 1) / 2;
+  return score < 0 ? -moves : moves;
+}
+
 // What a search finds, told to whoever runs it; the front end writes it in
 // the form of its protocol. Times are processor seconds since the current
 // iteration began, nodes those of the current iteration.

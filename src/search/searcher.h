@@ -27,6 +27,15 @@ using RootMoveList = std::vector<RootMove>;
 // which move the next iteration searches first, so it is fixed to the last swap.
 void sortRootMoves(RootMoveList& list);
 
+// What the full rules need of the game that led to the root: the keys
+// (board/position_key.h) of the positions before it, oldest first, from the
+// last one set or the last capture or pawn move on, and the root's count of
+// plies since a capture or pawn move (the fifty-move rule's).
+struct GameHistory {
+  std::vector<std::uint64_t> keys;
+  int halfmoveClock = 0;
+};
+
 class Searcher {
  public:
   // Tells `report` (not owned; none for a silent search) what it finds, and
@@ -79,6 +88,13 @@ class Searcher {
   std::unique_ptr<Evaluator> evaluator;
   std::unique_ptr<MoveGenerator> moveGenerator;
   bool showThinking = true;
+  // The rules in full: a side with no legal move is mated (sooner scores
+  // higher) or stalemated, and a repetition of the game's or the line's
+  // positions, the fifty-move rule and material too thin to mate are draws.
+  // Off: the default search, in which only the capture of a king ends a line.
+  bool fullRules = false;
+  // The game before the root, read by the full rules.
+  GameHistory game;
   // Seconds on the wall clock, which is what the interface's clock counts.
   // Tests put a clock of their own here.
   std::function<double()> wallClock = steadySeconds;

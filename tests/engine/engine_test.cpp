@@ -60,6 +60,54 @@ TEST_F(EngineTest, InitialPositionIgnoresHowItWasReached) {
   EXPECT_FALSE(engine->isInitialPosition());
 }
 
+// Only the game since the position was set counts, and only what has
+// happened: the third occurrence of a position, the hundredth ply without a
+// capture or pawn move (counted on from the text's halfmove field) unless
+// it mates.
+TEST_F(EngineTest, DrawClaimsOnlyWhatTheGameHasReached) {
+  const std::string repetition = "1/2-1/2 {Draw by repetition}";
+  const std::string fifty = "1/2-1/2 {Draw by fifty-move rule}";
+  ASSERT_TRUE(engine->setPosition(kInitialPosition));
+  const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"};
+  for (const char* m : shuffle) {
+    play({m});
+    EXPECT_EQ(engine->drawClaim(), std::nullopt) << m;
+  }
+  play({"f6g8"});
+  EXPECT_EQ(engine->drawClaim(), repetition);
+  engine->takeBack(1);
+  EXPECT_EQ(engine->drawClaim(), std::nullopt);
+  // The king's first step takes Black's castling rights, so its return to
+  // e8 is a new position; the first to come three times is the one after
+  // its step to e7.
+  const char* trips[] = {"e7e6", "g1f3", "e8e7", "f3g1", "e7e8",
+                         "g1f3", "e8e7", "f3g1", "e7e8", "g1f3"};
+  for (const char* m : trips) {
+    play({m});
+    EXPECT_EQ(engine->drawClaim(), std::nullopt) << m;
+  }
+  play({"e8e7"});
+  EXPECT_EQ(engine->drawClaim(), repetition);
+
+  struct Case {
+    const char* fen;
+    const char* move;
+    bool claimed;
+  };
+  const Case cases[] = {
+      {"7k/8/6K1/8/8/8/P7/R7 w - - 99 80", "a1b1", true},
+      {"7k/8/6K1/8/8/8/P7/R7 w - - 98 80", "a1b1", false},
+      {"7k/8/6K1/8/8/8/P7/R7 w - - 99 80", "a2a3", false},
+      {"6k1/8/6K1/8/8/8/8/R7 w - - 99 80", "a1a8", false},  // mate
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(engine->setPosition(c.fen));
+    EXPECT_EQ(engine->drawClaim(), std::nullopt) << c.fen;
+    play({c.move});
+    EXPECT_EQ(engine->drawClaim(), c.claimed ? std::optional(fifty) : std::nullopt) << c.fen;
+  }
+}
+
 TEST_F(EngineTest, RejectionReportListsCodesInHex) {
   ASSERT_TRUE(engine->setPosition("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
   const Board before = engine->board();

@@ -3,17 +3,20 @@
 // plays only the sessions whose name holds TEXT.)
 // Plays the sessions of sessions.mjs through the engine and checks with
 // chess.js that every move it prints, in either protocol, is legal where it
-// is printed, and that it owns up to mate and stalemate correctly; also that
+// is printed, and that it owns up to mate and stalemate correctly; under the
+// full rules (-rules), that it claims every draw by repetition or by the
+// fifty-move rule the game reaches, and no other; also that
 // its takebacks leave it on the board ours are on, that pings are answered
 // in order and that UCI games on a clock are not lost on time.
 import os from 'node:os';
 import { EngineProcess, Failure, REPLY_TIMEOUT_MS } from './engine.mjs';
-import { Position, TableError } from './referee.mjs';
+import { INITIAL_FEN, Position, TableError, drawsReached } from './referee.mjs';
 import { sessions } from './sessions.mjs';
 
 const COORDINATE = /^[a-h][1-8][a-h][1-8][qrbn]?$/;
 const PONG = /^pong(\s|$)/;
 const RESULT = /^(1-0|0-1|1\/2-1\/2)(\s|$)/;
+const CLAIM = /^1\/2-1\/2 \{Draw by /;
 
 // Our moves and positions are all legal, so a rejection is the engine's fault.
 const isRefusal = (text) => /^(Illegal move|tellusererror|info string illegal)/.test(text);
@@ -126,6 +129,11 @@ class XboardGame extends Game {
     super(session, enginePath);
     this.force = false;
     this.history = []; // the position before each move since new or setboard
+    this.start = INITIAL_FEN; // the position of new or setboard
+    this.moves = []; // the moves played since
+    // Under the full rules (-rules) the engine claims the draws the game
+    // reaches, and only those.
+    this.rules = (session.args ?? []).includes('-rules');
     this.answers = new Map(); // the game so far -> whether the book answered it
     this.turn = null; // what a step wants of the engine turn it starts
     this.pings = 0;
@@ -163,11 +171,11 @@ class XboardGame extends Game {
         break;
       case 'new':
         this.pos = Position.initial();
-        this.restart();
+        this.restart(INITIAL_FEN);
         break;
       case 'setboard':
         this.pos = new Position(arg);
-        this.restart();
+        this.restart(arg);
         break;
       case 'force':
         this.force = true;
@@ -192,9 +200,16 @@ class XboardGame extends Game {
     }
   }
 
-  restart() {
+  restart(fen) {
     this.history = [];
+    this.start = fen;
+    this.moves = [];
     this.answers.clear();
+  }
+
+  // The claims the game calls for now: none but under the full rules.
+  drawsDue() {
+    return this.rules ? drawsReached(this.start, this.moves) : [];
   }
 
   // A step that starts an engine turn, with lines sent during its search
@@ -218,7 +233,10 @@ class XboardGame extends Game {
   // setboard, as the engine must. Neither command prints anything: a ping's
   // pong is the next line.
   async takeBack(plies) {
-    for (let i = 0; i < plies && this.history.length > 0; i++) this.pos = this.history.pop();
+    for (let i = 0; i < plies && this.history.length > 0; i++) {
+      this.pos = this.history.pop();
+      this.moves.pop();
+    }
     const command = this.engine.lastCommand;
     const expected = `pong ${++this.pings}`;
     this.engine.send(`ping ${this.pings}`);
@@ -260,6 +278,7 @@ class XboardGame extends Game {
     const echo = `user has moved:${move}`;
     await this.await(`"${echo}"`, (t) => t === echo);
     this.history.push(this.pos);
+    this.moves.push(move);
     this.pos = next;
     if (!this.force) await this.engineTurn();
   }
@@ -290,6 +309,8 @@ class XboardGame extends Game {
       }
     }
     if (line.text.startsWith('move ')) {
+      const missed = this.drawsDue();
+      if (missed.length > 0) this.fail(line, `a move where "${missed[0]}" was due`);
       const move = line.text.slice(5);
       const why = illegality(move, this.pos);
       if (why) this.fail(line, why, true);
@@ -303,7 +324,24 @@ class XboardGame extends Game {
       }
       this.answers.set(game, source);
       this.history.push(this.pos);
+      this.moves.push(move);
       this.pos = this.pos.play(move);
+      // A draw its own move reaches is claimed right after the move.
+      const due = this.drawsDue();
+      if (due.length > 0) {
+        const claim = await this.await('a draw claim', (t) => RESULT.test(t));
+        if (!due.includes(claim.text)) this.fail(claim, `expected "${due.join('" or "')}"`);
+      }
+      return;
+    }
+    // A draw the game has reached is claimed instead of a move.
+    const due = this.drawsDue();
+    if (CLAIM.test(line.text) || due.length > 0) {
+      if (!due.includes(line.text)) {
+        const what = due.length > 0 ? `expected "${due.join('" or "')}"` : 'no such draw';
+        // The engine stopped playing where our game goes on.
+        this.fail(line, `${what} in ${[this.start, ...this.moves].join(' ')}`, true);
+      }
       return;
     }
     const legal = this.pos.legalMoves();

@@ -166,3 +166,18 @@ function playOn(chess, move) {
     return false; // chess.js throws on an illegal move
   }
 }
+
+// The draws a game has reached, by chess.js's own count: the game replayed
+// from the position it started from (`fen`), since that is all the engine
+// knows of it. A game that has ended in mate or stalemate has reached none.
+export function drawsReached(fen, moves) {
+  const chess = new Chess(fen);
+  for (const m of moves) {
+    if (!playOn(chess, m)) throw new TableError(`${m} is not legal in ${chess.fen()}`);
+  }
+  if (chess.isCheckmate() || chess.isStalemate()) return [];
+  const draws = [];
+  if (chess.isThreefoldRepetition()) draws.push('1/2-1/2 {Draw by repetition}');
+  if (chess.isDrawByFiftyMoves()) draws.push('1/2-1/2 {Draw by fifty-move rule}');
+  return draws;
+}

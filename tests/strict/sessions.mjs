@@ -120,6 +120,29 @@ const UCI_GAMES = [
   }],
 ];
 
+// Under the full rules a queen down, with a perpetual check: Qe8+ Kh7 Qh5+
+// Kg8 comes round again.
+const PERPETUAL = '6k1/6p1/8/8/8/r7/q4PPP/4Q1K1 w - - 0 1';
+const PERPETUAL_ONCE = forced('e1e8 g8h7 e8h5 h7g8');
+
+// xboard sessions under the full rules: every draw the game reaches must be
+// claimed, and every claim be one chess.js confirms.
+const FULL_RULES = [
+  ['the engine repeats into a threefold repetition and claims it after its move',
+    ['st 0', `setboard ${PERPETUAL}`, ...PERPETUAL_ONCE, 'go', reply('g8h7'), reply('h7g8')]],
+  ['our move makes the threefold repetition, claimed instead of a move',
+    ['st 0', `setboard ${PERPETUAL}`, ...forced('e1e8 g8h7 e8h5 h7g8 h5e8 g8h7 e8h5'), 'go',
+      'usermove h5e8']],
+  ['the fifty-move rule from the halfmove field',
+    ['st 0', 'setboard 7k/8/6K1/8/8/8/8/R7 b - - 99 80', 'usermove h8g8',
+      'setboard 7k/8/6K1/8/8/8/P7/R7 w - - 99 80', 'go',
+      'setboard 6k1/8/6K1/8/8/8/8/R7 w - - 99 80', 'go']],
+  ['a game from the initial position, our knights going back and forth',
+    ['st 0', 'new', 'usermove g1f3', ...Array(8).fill(reply('f3g1', 'g1f3'))]],
+  ['a game as Black, our knight going back and forth',
+    ['st 0', 'new', 'go', ...Array(8).fill(reply('g8f6', 'f6g8'))]],
+];
+
 export const sessions = [
   {
     name: 'xboard book, engine White from the first move',
@@ -264,6 +287,19 @@ export const sessions = [
       'position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1', 'go infinite',
       'position startpos', 'go infinite depth 2',
     ],
+  },
+  ...FULL_RULES.map(([what, steps]) => ({
+    name: `xboard full rules: ${what}`,
+    protocol: 'xboard',
+    args: ['-rules'],
+    steps: ['xboard', ...steps],
+  })),
+  {
+    name: 'uci game under the full rules: depth 1 to 5 with a minute each',
+    protocol: 'uci',
+    args: ['-rules'],
+    steps: ['uci', { game: { side: 'w', plies: 60, depths: [1, 2, 3, 4, 5],
+      clock: { engine: [60000, 1000], ours: [60000, 1000] } } }],
   },
   ...UCI_GAMES.map(([what, game]) => ({
     name: `uci game: ${what}`,
