@@ -11,24 +11,7 @@ AlfEvaluator::AlfEvaluator() = default;
 
 AlfEvaluator::~AlfEvaluator() = default;
 
-namespace {
-
-std::int32_t kingTerms(const Board& board) {
-  std::int32_t score = 0;
-  // With several kings on the board (a position text may hold them) only the
-  // highest square counts, as a scan of the king square would find it.
-  if (const std::uint64_t kings = board.whiteKings())
-    score += white_king_table[highestSquare(kings)];
-  if (const std::uint64_t kings = board.blackKings())
-    score -= black_king_table[highestSquare(kings)];
-  return score;
-}
-
-}  // namespace
-
-std::int32_t AlfEvaluator::evaluate(const Board& board) const {
-  return board.materialSum() + kingTerms(board);
-}
+std::int32_t AlfEvaluator::evaluate(const Board& board) const { return scoreOf(board); }
 
 std::int32_t AlfEvaluator::evaluateByScan(const Board& board) const {
   std::int32_t score = 0;

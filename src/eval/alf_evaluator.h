@@ -1,6 +1,7 @@
 #pragma once
 
 #include "eval/evaluator.h"
+#include "eval/piece_square_tables.h"
 
 namespace tolvarine {
 
@@ -10,6 +11,21 @@ class AlfEvaluator final : public Evaluator {
   AlfEvaluator();
   ~AlfEvaluator() override;
   std::int32_t evaluate(const Board& board) const override;
+  // What evaluate says, inline for the search, which asks at every node.
+  [[gnu::always_inline]] static std::int32_t scoreOf(const Board& board) {
+    return board.materialSum() + kingTerms(board);
+  }
+  // The kings' table values, which the board's material sum leaves out.
+  [[gnu::always_inline]] static std::int32_t kingTerms(const Board& board) {
+    std::int32_t score = 0;
+    // With several kings on the board (a position text may hold them) only
+    // the highest square counts, as a scan of the king square would find it.
+    if (const std::uint64_t kings = board.whiteKings())
+      score += white_king_table[highestSquare(kings)];
+    if (const std::uint64_t kings = board.blackKings())
+      score -= black_king_table[highestSquare(kings)];
+    return score;
+  }
   // What evaluate would say once `m` is made, told without making it; false
   // for the moves that change more than the material sum (a king's move or
   // capture, en passant, a promotion).

@@ -18,7 +18,6 @@ struct NoLegalityTest {
 
 AlphaBetaNegamaxSearcher::AlphaBetaNegamaxSearcher(SearchReport* report_)
     : Searcher(report_, std::make_unique<AlfEvaluator>()),
-      alfEvaluator_(static_cast<const AlfEvaluator&>(*evaluator)),
       // Default-initialised, as make_unique_for_overwrite would, which the
       // libc++ of Debian's emscripten lacks.
       pv(new std::array<std::array<Move, kMaxPly>, kMaxPly>) {}
@@ -26,7 +25,7 @@ AlphaBetaNegamaxSearcher::AlphaBetaNegamaxSearcher(SearchReport* report_)
 AlphaBetaNegamaxSearcher::~AlphaBetaNegamaxSearcher() = default;
 
 inline std::int32_t AlphaBetaNegamaxSearcher::staticEvaluation(const Board& board) const {
-  const std::int32_t score = alfEvaluator_.evaluate(board);
+  const std::int32_t score = AlfEvaluator::scoreOf(board);
   return board.whiteToMove() ? score : -score;
 }
 
@@ -253,7 +252,7 @@ std::int32_t AlphaBetaNegamaxSearcher::quiescenceFor(Board& board, int depth, st
   if (!board.blackKings()) return White ? kKingCaptured : -kKingCaptured;
   // Standing pat is tested before the captures are generated: the value
   // returned is the same either way.
-  const std::int32_t score = alfEvaluator_.evaluate(board);
+  const std::int32_t score = AlfEvaluator::scoreOf(board);
   const std::int32_t standing = White ? score : -score;
   std::int32_t result = standing;
   if (depth <= -6 || result >= beta) return result;

@@ -77,9 +77,6 @@ class AlphaBetaNegamaxSearcher final : public Searcher {
   template <bool White>
   std::int32_t quiescenceFor(Board& board, int depth, std::int32_t alpha, std::int32_t beta);
 
-  // The evaluator the base holds, seen as what it is: the shortcuts above
-  // tell its scores ahead, and its evaluate inlines into the search.
-  const AlfEvaluator& alfEvaluator_;
   std::unique_ptr<std::array<std::array<Move, kMaxPly>, kMaxPly>> pv;
   int ply = 0;
   std::array<int, kMaxPly> pvLength{};
