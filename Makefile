@@ -14,7 +14,7 @@ RUN_PACKAGES := cmake make g++ googletest
 WINDOWS_PACKAGES := $(RUN_PACKAGES) g++-mingw-w64-x86-64-posix
 ARM64_PACKAGES := $(RUN_PACKAGES) g++-aarch64-linux-gnu
 TEST_PACKAGES := $(RUN_PACKAGES) g++-12-multilib valgrind clang libclang-rt-14-dev clang-format \
-	stockfish xboard xvfb xauth polyglot fairymax
+	stockfish xboard xvfb xauth xdotool polyglot fairymax
 TEST_PACKAGES += $(WINDOWS_PACKAGES) wine64 $(ARM64_PACKAGES) qemu-user
 # make deb: dpkg-dev for dpkg-buildflags and dpkg-shlibdeps, file for CPack to
 # find the binaries; its test also lints the package and the manual page.

@@ -149,15 +149,13 @@ else
     done
 
     # A short game, the engine started from the plugin's command line alone
-    # (or, if that is missing, from what it should say, to test the rest), and
-    # set up as xboard's Engine menu loads an engine: "force" and "new" before
-    # the opponent's first move, which it must answer (it plays Black).
+    # (or, if that is missing, from what it should say, to test the rest).
     fcp=$(sed -n 2p "$eng" 2>/dev/null)
     start=$(date +%s)
     in_background timeout -k 10 240 env PATH=$user_path HOME="$work" xvfb-run -a /usr/games/xboard \
       -settingsFile "$work/game.ini" -saveSettingsOnExit false \
-      -fcp "$root/tests/peers/fairymax.sh" -fd "$work" \
-      -scp "${fcp:-tolvarine -book -variety}" -sd "$work" -secondInitString 'force\nnew\nrandom\n' \
+      -fcp "${fcp:-tolvarine -book -variety}" -fd "$work" \
+      -scp "$root/tests/peers/fairymax.sh" -sd "$work" \
       -mg 1 -tc 0:30 -inc 1 -adjudicateDrawMoves 20 \
       -debug -nameOfDebugFile xb.debug -saveGameFile xb.pgn -popupExitMessage false \
       > xboard.out 2>&1
@@ -166,9 +164,13 @@ else
     check "xboard started the engine as 'tolvarine -book -variety'" \
       grep -q -E '^StartChildProcess \(dir=.*\) tolvarine -book -variety$' xb.debug
     check "the engine xboard ran is Tolvarine" grep -q 'feature myname="Tolvarine' xb.debug
-    check "xboard sent it force and new before the first move" \
-      grep -q -E '^>second : force' xb.debug
     check "the game (tests/peers/check_game.sh)" sh "$root/tests/peers/check_game.sh" "$status" xb.debug xb.pgn 20
+
+    # A person's first game, the engine loaded as xboard's Engine menu loads
+    # it ("force" and "new" first): it answers the person's moves.
+    check "the engine answers a person's 1. e4 and 2. d4 (tests/peers/xboard_user_game.sh)" \
+      env PATH=$user_path sh "$root/tests/peers/xboard_user_game.sh" \
+      "${fcp:-tolvarine -book -variety}" "$work/user"
 
     # xboard's plugin scan: a fresh settings file gains the engine's line.
     # The game is between two fairymax, so the line can come only from the scan.
