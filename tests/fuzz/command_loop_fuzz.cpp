@@ -48,6 +48,13 @@ Engine& freshEngine() {
   engine.resetBook();
   engine.setPost(true);
   engine.timeControl = TimeControl{};
+  // The options a stream may have set, back to their start-up values.
+  engine.protocol().analyzing = engine.protocol().ponder = engine.protocol().ponderPending = false;
+  engine.setBookVariety(false);
+  engine.setFullRules(false);
+  engine.multiPv = 1;
+  engine.moveOverheadMs = kDefaultMoveOverheadMs;
+  engine.ponderOption = false;
   processRandom() = sequenceAtStart();
   return engine;
 }
