@@ -7,8 +7,9 @@
 export const canStopInPlace = () =>
   globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === "function";
 
-// "info depth 7 score cp -31 time 120 nodes 9000 pv e2e4 e7e5" and the book's
-// "info pv e2e4 e7e5"; null for any other line.
+// "info depth 7 score cp -31 time 120 nodes 9000 pv e2e4 e7e5" (or "score
+// mate -3" under the full rules) and the book's "info pv e2e4 e7e5"; null for
+// any other line.
 export function parseInfo(line) {
   const tokens = line.trim().split(/ +/);
   if (tokens[0] !== "info") return null;
@@ -18,6 +19,9 @@ export function parseInfo(line) {
     if (t === "depth") info.depth = Number(tokens[++i]);
     else if (t === "score" && tokens[i + 1] === "cp") {
       info.score = Number(tokens[i + 2]);
+      i += 2;
+    } else if (t === "score" && tokens[i + 1] === "mate") {
+      info.mate = Number(tokens[i + 2]);
       i += 2;
     } else if (t === "time") info.time = Number(tokens[++i]);
     else if (t === "nodes") info.nodes = Number(tokens[++i]);
@@ -86,9 +90,10 @@ export class Engine {
 
   // The engine's move (UCI text, "0000" when it has none) for the game from
   // the initial position through `moves` (UCI texts).
-  think(moves, {movetime, book}) {
+  think(moves, {movetime, book, rules}) {
     if (this.search) this.abandon();
     this.send(`setoption name useInternalOpeningBook value ${book ? "true" : "false"}`);
+    this.send(`setoption name Full Rules value ${rules ? "true" : "false"}`);
     this.send("position startpos" + (moves.length ? " moves " + moves.join(" ") : ""));
     const id = this.send(`go movetime ${movetime}`);
     this.moves = moves;

@@ -112,6 +112,13 @@ function scoreText(cp, engineColor) {
   return (white >= 0 ? "+" : "") + (white / 100).toFixed(2);
 }
 
+// "#3" when White mates in three, "#-2" when Black mates in two; `moves` is
+// from the side to move's point of view, as UCI gives it.
+function mateText(moves, engineColor) {
+  const white = engineColor === "w" ? moves : -moves;
+  return white > 0 ? `#${white}` : `#-${-white}`;
+}
+
 // A UCI move text played on `game`: its SAN, or null when it is not legal.
 function playUci(game, text) {
   try {
@@ -136,7 +143,12 @@ function showThinking(info) {
   }
   const item = document.createElement("li");
   const depth = info.depth === undefined ? "book" : `d${info.depth}`;
-  const score = info.score === undefined ? "" : scoreText(info.score, engineColor);
+  const score =
+    info.mate !== undefined
+      ? mateText(info.mate, engineColor)
+      : info.score === undefined
+        ? ""
+        : scoreText(info.score, engineColor);
   for (const [cls, text] of [["depth", depth], ["score", score], ["pv", san.trim()]]) {
     const span = document.createElement("span");
     span.className = cls;
@@ -157,6 +169,7 @@ async function engineTurn() {
     best = await engine.think(moves, {
       movetime: Number($("movetime").value),
       book: $("book").checked,
+      rules: $("rules").checked,
     });
   } catch (e) {
     fail(e.message);
