@@ -109,6 +109,8 @@ class SearchWatch {
     input_->look(
         [&](std::string_view line) {
           const std::string_view keyword = keywordOf(line);
+          // An empty line is no command at all: nothing waits on it.
+          if (keyword.empty()) return Verdict::Take;
           if (how_ == Listening::Analysis) {
             if (keyword == "." || keyword == "hint" || keyword == "bk") {
               actions.emplace_back(keyword);
@@ -724,8 +726,12 @@ bool runCommand(Engine& engine, std::string_view line, CommandInput* input) {
   line = line.substr(0, line.find('\0'));
   TokenReader tokens(line);
   const std::string_view keyword = tokens.next();
-  if (keyword.empty()) return true;
   const Call call{engine, tokens, input};
+  if (keyword.empty()) {
+    // Nothing to run; an analysis it may have interrupted goes on.
+    if (engine.protocol().mode == ProtocolMode::Xboard) idle(call);
+    return true;
+  }
   if (engine.protocol().mode == ProtocolMode::Uci) {
     const Handler handler = find(kUciCommands, keyword);
     return handler ? handler(call) : true;

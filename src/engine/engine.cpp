@@ -66,7 +66,9 @@ void Engine::writeDiagnostics() { output_.lines(board_->takeDiagnostics()); }
 std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   const bool useBook = bookEnabled && bookInStep();
   Move move = kNoMove;
-  if (useBook && book_->findBookMove()) {
+  // A "go searchmoves" is the interface's own choice of moves: the search
+  // answers it, not the book (which is still told the move).
+  if (useBook && limits.searchMoves.empty() && book_->findBookMove()) {
     const Move candidate = book_->bookMove();
     if (candidate != kNoMove && isLegalMove(candidate)) move = candidate;
   }

@@ -198,6 +198,13 @@ Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
       return std::find(limits.searchMoves.begin(), limits.searchMoves.end(), r.move) ==
              limits.searchMoves.end();
     });
+    // Moves given that are none of them legal restrict nothing: the side to
+    // move is not mated for it.
+    if (std::none_of(list.begin(), list.end(), [&](const RootMove& r) {
+          return moveGenerator->isLegalMove(board, r.move);
+        })) {
+      list = buildRootList(board);
+    }
   }
   moveCount_ = static_cast<int>(list.size());
   std::vector<Move>& lastLine = completedLine_;
