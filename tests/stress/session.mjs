@@ -44,6 +44,9 @@ const UCI_MOVE = `${SQ}${SQ}[qrbn]?`;
 // The engine's own move text, in xboard's thinking lines.
 const ENGINE_MOVE = `(?:${SQ}[-x]${SQ}[qrbn]?|O-O-O|O-O)`;
 
+// One of bk's lines: a move in the book's own text, or that there is none.
+export const BOOK_LINE = /^ (?:no book moves|[KQRBNa-h1-8xO=+#-]+ \d+ lines?, \d+%)$/;
+
 // Every line the engine prints has one of these shapes; anything else is a
 // line cut short or two lines run together.
 const SHAPES = [
@@ -62,11 +65,11 @@ const SHAPES = [
   /^option name \S.* type (?:check|spin|combo|button|string)(?: default \S+)?(?: min -?\d+ max -?\d+)?$/,
   /^uciok$/,
   /^readyok$/,
-  new RegExp(`^info depth \\d+ score cp -?\\d+ time \\d+ nodes \\d+ pv (?:${UCI_MOVE} )*$`),
+  new RegExp(`^info depth \\d+ (?:multipv \\d+ )?score cp -?\\d+ time \\d+ nodes \\d+ pv (?:${UCI_MOVE} )*$`),
   /^info time \d+ nps \d+$/,
   new RegExp(`^info pv (?:${UCI_MOVE} )+$`),
   /^info string illegal position$/,
-  new RegExp(`^bestmove (?:${UCI_MOVE}|0000)$`),
+  new RegExp(`^bestmove (?:${UCI_MOVE}|0000)(?: ponder ${UCI_MOVE})?$`),
   /^Analysed:\d+$/,
   /^Search time: [0-9.e+-]+ Speed: \d+ nodes\/s\.$/,
   /^Searching during -?\d+ seconds\.$/,
@@ -90,6 +93,9 @@ const SHAPES = [
   /^Roques:K?Q?k?q?$/,
   /^ERROR : Unknown value in setPositionWithString$/,
   /^tellusererror Illegal position$/,
+  new RegExp(`^stat01: \\d+ \\d+ \\d+ \\d+ \\d+(?: ${UCI_MOVE})?$`),
+  new RegExp(`^Hint: ${UCI_MOVE}$`),
+  BOOK_LINE,
 ];
 
 export const knownShape = (text) => SHAPES.some((shape) => shape.test(text));

@@ -5,7 +5,10 @@
 // replies to the commands sent before it (the running search's bestmove
 // aside, when nothing else waits before the isready); an infinite search's
 // bestmove only once its stop, quit or the end of input was sent; and every
-// search ends, so that every wait below has a bound.
+// search ends, so that every wait below has a bound. A ponder search is an
+// infinite one until its ponderhit, then a timed one. `bestmove X ponder Y`
+// only with Ponder on, Y legal after X; a bestmove among the searchmoves;
+// MultiPV lines numbered 1.. per depth, on distinct legal first moves.
 import { Position, REFUSED_FEN, randomSetup } from './positions.mjs';
 
 const TEN_SECONDS = 10000;
@@ -23,6 +26,9 @@ class UciSession {
     this.bestmoves = []; // { move, at, number }
     this.opaqueSinceGo = true; // a line before the next isready that waits for the move
     this.eofOnly = false;
+    this.ponderOption = false;
+    this.multipv = 1;
+    this.infos = []; // per go: { depth, k, first, number }
     this.kinds = new Set();
     s.classify = (line) => this.classify(line);
   }
@@ -64,10 +70,11 @@ class UciSession {
     this.opaqueSinceGo = true;
   }
 
-  go(kind = this.r.weighted([[3, 'depth'], [3, 'movetime'], [2, 'clock'], [2, 'infinite']]), ms) {
+  go(kind = this.r.weighted([[3, 'depth'], [3, 'movetime'], [2, 'clock'], [2, 'infinite'], [2, 'nodes'], [2, 'ponder']]), ms) {
     const r = this.r;
     let text;
     let bound;
+    let hitBound;
     if (kind === 'depth') {
       text = `go depth ${r.int(1, 5)}`;
       bound = TEN_SECONDS; // a depth alone keeps the fixed budget
@@ -75,9 +82,12 @@ class UciSession {
       ms ??= r.weighted([[3, r.int(5, 60)], [2, r.int(61, 300)]]);
       text = `go movetime ${ms}`;
       bound = ms;
-    } else if (kind === 'clock') {
-      const w = r.int(50, 5000);
-      const b = r.int(50, 5000);
+    } else if (kind === 'nodes') {
+      text = `go nodes ${r.weighted([[2, r.int(1, 3000)], [2, r.int(3001, 100000)]])}`;
+      bound = TEN_SECONDS;
+    } else if (kind === 'clock' || kind === 'ponder') {
+      const w = r.int(50, kind === 'ponder' ? 2000 : 5000);
+      const b = r.int(50, kind === 'ponder' ? 2000 : 5000);
       const inc = r.chance(0.5) ? r.int(0, 200) : 0;
       const togo = r.chance(0.25) ? r.int(1, 20) : 0;
       text = `go wtime ${w} btime ${b} winc ${inc} binc ${inc}${togo ? ` movestogo ${togo}` : ''}`;
@@ -85,17 +95,66 @@ class UciSession {
       const n = togo || 39;
       const budget = ((n >= 10 ? 2.5 : 5 / 3) * t) / n + inc;
       bound = Math.min(budget, t / 3, TEN_SECONDS);
+      if (kind === 'ponder') {
+        // Counted from the ponderhit; `ponder` anywhere among the figures.
+        hitBound = bound;
+        bound = 0;
+        const words = text.split(' ');
+        words.splice(1 + 2 * r.int(0, (words.length - 1) / 2), 0, 'ponder');
+        text = words.join(' ');
+      }
     } else {
       text = 'go infinite';
       bound = 0; // counted from its stop
     }
+    const searchmoves = kind !== 'ponder' && r.chance(0.25) ? this.searchmoves() : null;
+    if (searchmoves) {
+      const words = `searchmoves ${searchmoves.join(' ')}`;
+      text = r.chance(0.5) ? `${text} ${words}` : text.replace(/^go/, `go ${words}`);
+    }
     if (r.chance(0.1)) text = text.replace(/ /g, '  ');
     if (this.unstopped().length > 0) this.eofOnly = true;
     const line = this.send(text);
-    this.gos.push({ line, infinite: kind === 'infinite', bound });
+    const infinite = kind === 'infinite' || kind === 'ponder';
+    this.gos.push({
+      line,
+      infinite,
+      ponder: kind === 'ponder',
+      hitBound,
+      bound,
+      searchmoves,
+      ponderOption: this.ponderOption,
+      multipv: this.multipv,
+    });
     this.ops.push({ type: 'go', index: this.gos.length - 1 });
     this.s.owe('bestmove');
     this.opaqueSinceGo = false;
+  }
+
+  // A few legal moves of the position the go will search, when that is known
+  // now: a position sent since the last go.
+  searchmoves() {
+    const op = this.ops.at(-1);
+    if (op?.type !== 'position' || !op.pos) return null;
+    const legal = op.pos.legalMoves();
+    if (legal.length === 0) return null;
+    const picked = new Set(Array.from({ length: this.r.int(1, 3) }, () => this.r.pick(legal)));
+    this.kinds.add('searchmoves');
+    return [...picked];
+  }
+
+  ponderhit() {
+    this.send(this.r.chance(0.9) ? 'ponderhit' : ' ponderhit ');
+    const last = this.gos.at(-1);
+    last.endSentAt = Date.now();
+    last.bound = last.hitBound;
+    this.kinds.add('ponderhit');
+  }
+
+  // The last go is a ponder search still waiting for its ponderhit or stop.
+  ponderWaiting() {
+    const last = this.gos.at(-1);
+    return last?.ponder && last.endSentAt === undefined;
   }
 
   // The stop or quit, as the command loop reads it: extra spaces, or a NUL
@@ -142,7 +201,19 @@ class UciSession {
   }
 
   setoption() {
-    this.send(`setoption name useInternalOpeningBook value ${this.r.pick(['true', 'false', 'TRUE'])}`);
+    const r = this.r;
+    const which = r.weighted([[3, 'book'], [2, 'ponder'], [2, 'multipv']]);
+    if (which === 'book') {
+      this.send(`setoption name useInternalOpeningBook value ${r.pick(['true', 'false', 'TRUE'])}`);
+    } else if (which === 'ponder') {
+      this.ponderOption = r.chance(0.7);
+      this.send(`setoption name ${r.pick(['Ponder', 'ponder'])} value ${this.ponderOption ? 'true' : 'false'}`);
+      this.kinds.add('Ponder option');
+    } else {
+      this.multipv = r.weighted([[1, 1], [3, r.int(2, 4)]]);
+      this.send(`setoption name MultiPV value ${this.multipv}`);
+      if (this.multipv > 1) this.kinds.add('MultiPV');
+    }
     this.opaqueSinceGo = true;
   }
 
@@ -186,6 +257,7 @@ class UciSession {
       }
       const waiting = this.unstopped().length > 0;
       const action = r.weighted([
+        [this.ponderWaiting() ? 25 : 0, 'ponderhit'],
         [18, 'position'],
         [2, 'refused'],
         [waiting ? 1 : 18, 'go'],
@@ -249,6 +321,12 @@ class UciSession {
         return undefined;
       case 'sync':
         return this.sync('at a pause');
+      case 'ponderhit':
+        this.ponderhit();
+        // An earlier infinite search without its stop holds every reply
+        // behind it until the end of input.
+        if (r.chance(0.5) && this.unstopped().length === 0) await this.sync('after a ponderhit');
+        return undefined;
       case 'stop-ahead':
         return this.stopAhead();
       case 'ready-behind':
@@ -338,12 +416,18 @@ class UciSession {
     const text = line.text;
     if (text.startsWith('bestmove ')) {
       const n = s.receive('bestmove');
-      this.bestmoves.push({ move: text.slice(9), at: line.at, number: line.number });
+      const [, move, , ponder] = text.split(' ');
+      this.bestmoves.push({ move, ponder, at: line.at, number: line.number });
       const go = this.gos[n - 1];
       if (!go) s.fail(`line ${line.number} "${text}": a bestmove with no go to answer`);
       else if (go.infinite && (go.endSentAt === undefined || line.at < go.endSentAt)) {
-        s.fail(`line ${line.number} "${text}": the infinite search of sent line ${go.line} answered before its stop`);
+        const what = go.ponder ? 'ponder search' : 'infinite search';
+        s.fail(`line ${line.number} "${text}": the ${what} of sent line ${go.line} answered before its ${go.ponder ? 'ponderhit or ' : ''}stop`);
       }
+    } else if (text.startsWith('info depth ')) {
+      const m = /^info depth (\d+) (?:multipv (\d+) )?.* pv ?(\S*)/.exec(text);
+      const index = s.count('bestmove');
+      (this.infos[index] ??= []).push({ depth: Number(m[1]), k: m[2] && Number(m[2]), first: m[3], number: line.number });
     } else if (text === 'readyok') {
       const n = s.receive('readyok');
       const ready = this.isreadys[n - 1];
@@ -383,7 +467,10 @@ class UciSession {
       if (!answer) return; // lost; counted already
       if (!pos) continue; // after a wrong move, until the next position
       const legal = pos.legalMoves();
-      const where = `bestmove ${answer.move} (line ${answer.number}, for the go on sent line ${this.gos[op.index].line})`;
+      const go = this.gos[op.index];
+      const where = `bestmove ${answer.move} (line ${answer.number}, for the go on sent line ${go.line})`;
+      this.checkLines(go, this.infos[op.index] ?? [], pos);
+      if (answer.ponder && !go.ponderOption) s.fail(`${where}: a ponder move with Ponder off`);
       if (legal.length === 0) {
         if (answer.move !== '0000') s.fail(`${where}: the position ${pos.fen} has no legal move`);
       } else if (answer.move === '0000') {
@@ -392,8 +479,41 @@ class UciSession {
         s.fail(`${where}: not legal in ${pos.fen}`);
         pos = null;
       } else {
+        if (go.searchmoves && !go.searchmoves.includes(answer.move)) {
+          s.fail(`${where}: not one of the searchmoves ${go.searchmoves.join(' ')}`);
+        }
         pos = pos.play(answer.move);
+        if (answer.ponder && !pos.legalMoves().includes(answer.ponder)) {
+          s.fail(`${where}: its ponder move ${answer.ponder} is not legal in ${pos.fen}`);
+        }
       }
+    }
+  }
+
+  // The info lines of one go: numbered lines only under MultiPV, and per
+  // depth numbered 1, 2, ... on distinct first moves of those searched.
+  checkLines(go, infos, pos) {
+    const { s } = this;
+    const legal = pos.legalMoves();
+    const candidates = go.searchmoves ?? legal;
+    const byDepth = new Map();
+    for (const info of infos) {
+      const where = `line ${info.number} (for the go on sent line ${go.line})`;
+      if ((info.k !== undefined) !== (go.multipv > 1)) {
+        s.fail(`${where}: ${info.k === undefined ? 'no multipv' : 'multipv'} with MultiPV ${go.multipv}`);
+        return;
+      }
+      if (info.first && !candidates.includes(info.first)) {
+        s.fail(`${where}: its pv starts with ${info.first}, not a move searched in ${pos.fen}`);
+      }
+      if (info.k === undefined) continue;
+      const lines = byDepth.get(info.depth) ?? [];
+      byDepth.set(info.depth, lines);
+      if (info.k !== lines.length + 1 || info.k > go.multipv) {
+        s.fail(`${where}: multipv ${info.k} after ${lines.length} lines at depth ${info.depth} (MultiPV ${go.multipv})`);
+      }
+      if (info.first && lines.includes(info.first)) s.fail(`${where}: ${info.first} twice at depth ${info.depth}`);
+      lines.push(info.first);
     }
   }
 }

@@ -4,10 +4,23 @@
 // What the engine owes, whatever the timing: one move (or result line) per
 // engine turn, legal where it was made; every command's reply exactly once;
 // and each pong after the replies to everything sent before its ping, the
-// move of a search that was running when it came included.
+// move of a search that was running when it came included. In analysis: no
+// move at all, one stat01 line per `.` (none where there is no legal move),
+// and each hint at most one legal Hint line. Pondering must not change what
+// is owed: a move per engine turn, whether the reply was the one expected.
 import { Position, REFUSED_FEN, emptySquare, randomSetup } from './positions.mjs';
+import { BOOK_LINE } from './session.mjs';
 
 const RESULT = /^(?:1-0 \{White mates\}|0-1 \{Black mates\}|1\/2-1\/2 \{Stalemate\})$/;
+const THINKING = /^-?\d+ -?\d+ \d+ \d+ (.*)$/;
+
+// A move of a thinking line's pv (e2-e4, e4xd5, O-O, e7-e8q) in coordinates.
+function coordinates(text, pos) {
+  const rank = pos.turn === 'w' ? '1' : '8';
+  if (text === 'O-O') return `e${rank}g${rank}`;
+  if (text === 'O-O-O') return `e${rank}c${rank}`;
+  return text.replace(/[-x]/, '');
+}
 
 function expectedResult(pos) {
   if (!pos.inCheck()) return '1/2-1/2 {Stalemate}';
@@ -30,6 +43,12 @@ class XboardSession {
     this.pos = Position.initial();
     this.history = [];
     this.tc = { st: null, level: false, clock: 5 };
+    this.analysing = false;
+    this.pondering = false;
+    this.hints = []; // { line, ping, answer }
+    this.lastPv = null; // the pv of the last thinking line
+    this.expected = null; // the reply the engine's last move expects, if known
+    this.bookBlock = null; // the lines of a bk answer so far
     this.kinds = new Set();
     s.owe('feature done=0'); // at start-up
     s.classify = (line) => this.classify(line);
@@ -46,6 +65,9 @@ class XboardSession {
     while (this.done < this.ops.length) {
       const op = this.ops[this.done];
       if (op.type === 'search' && !this.results[op.index]) return;
+      // A hint is settled by the pong of the ping sent right behind it.
+      if (op.type === 'hint' && this.s.count('pong') <= this.hints[op.index].ping && !this.s.outputEnded) return;
+      this.expected = null;
       this.apply(op);
       this.done++;
     }
@@ -63,6 +85,8 @@ class XboardSession {
     } else if (op.type === 'move') {
       this.history.push(this.pos);
       this.pos = this.pos.play(op.move);
+    } else if (op.type === 'hint') {
+      this.judgeHint(op.index);
     } else {
       this.judge(op.index);
     }
@@ -85,7 +109,20 @@ class XboardSession {
     else {
       this.history.push(this.pos);
       this.pos = this.pos.play(move);
+      const pv = this.results[index].pv;
+      if (pv && pv.length >= 2 && coordinates(pv[0], this.history.at(-1)) === move) {
+        this.expected = coordinates(pv[1], this.pos);
+      }
     }
+  }
+
+  judgeHint(index) {
+    const { answer, line } = this.hints[index];
+    if (!answer) return;
+    const legal = this.pos.legalMoves();
+    const where = `line ${answer.number} "Hint: ${answer.move}" (for the hint on sent line ${line})`;
+    if (legal.length === 0) this.s.fail(`${where}: ${this.pos.fen} has no legal move`);
+    else if (!legal.includes(answer.move)) this.s.fail(`${where}: not legal in ${this.pos.fen}`);
   }
 
   wrong(message) {
@@ -123,7 +160,18 @@ class XboardSession {
     const line = this.send(this.r.chance(0.6) ? `usermove ${move}` : move);
     this.s.owe('user has moved');
     this.ops.push({ type: 'move', move });
-    if (!this.force) this.engineTurn(line);
+    if (!this.force && !this.analysing) this.engineTurn(line);
+  }
+
+  // Mostly the reply the engine expects when it ponders, so that its ponder
+  // search becomes the search of its turn.
+  replyTo(pos) {
+    const legal = pos.legalMoves();
+    if (this.pondering && this.expected && legal.includes(this.expected) && this.r.chance(0.7)) {
+      this.kinds.add('ponder hit');
+      return this.expected;
+    }
+    return this.r.pick(legal);
   }
 
   illegalMove(pos) {
@@ -155,11 +203,26 @@ class XboardSession {
     if (which === 'time') this.tc.clock = Math.max(this.tc.clock, cs / 100);
   }
 
-  ping() {
+  ping(hint) {
     const id = this.nextPing++;
     const line = this.send(`ping ${id}`);
-    this.pings.push({ id, line, needs: new Map(this.s.owed) });
+    this.pings.push({ id, line, needs: new Map(this.s.owed), hint });
     this.s.owe('pong');
+    return this.pings.length - 1;
+  }
+
+  // A ping right behind it tells which hint a Hint line answers.
+  hint() {
+    const line = this.send('hint');
+    const index = this.hints.length;
+    this.hints.push({ line, ping: this.ping(index), answer: null });
+    this.ops.push({ type: 'hint', index });
+  }
+
+  // A `.` is answered only where there is something to search.
+  stat(pos) {
+    this.send('.');
+    if (pos.legalMoves().length > 0) this.s.owe('stat01');
   }
 
   moveNow() {
@@ -218,6 +281,13 @@ class XboardSession {
     }
     if (r.chance(0.7)) this.newGame();
     this.timeControl();
+    const analyses = r.chance(0.35);
+    if (analyses) this.kinds.add('analysis');
+    if (r.chance(0.3)) {
+      this.kinds.add('pondering');
+      this.send('hard');
+      this.pondering = true;
+    }
     const steps = r.int(8, 30);
     for (let i = 0; i < steps && s.failures.length === 0; i++) {
       if (this.searches.length - s.count('move') >= 3) {
@@ -225,7 +295,7 @@ class XboardSession {
       }
       const pos = this.known();
       const movable = pos !== null && pos.legalMoves().length > 0;
-      const action = r.weighted([
+      const action = this.analysing ? this.analysisAction(pos, movable) : r.weighted([
         [movable ? 30 : 0, 'move'],
         [pos ? 1 : 0, 'illegal'],
         [pos ? 5 : 1, 'go'],
@@ -243,11 +313,40 @@ class XboardSession {
         [2, 'empty'],
         [pos ? 3 : 10, 'sync'],
         [movable && !this.force ? 4 : 0, 'ping-behind'],
+        [analyses && pos ? 4 : 0, 'analyze'],
+        [pos ? 2 : 0, 'hint'],
+        [1, 'bk'],
+        [1, 'hard'],
       ]);
       await this.act(action, pos);
       await s.pause(r.pause());
     }
     await this.end();
+  }
+
+  // Lines sent while analysing: those the analysis answers itself, and
+  // those that change its position or end it.
+  analysisAction(pos, movable) {
+    return this.r.weighted([
+      [movable ? 12 : 0, 'move'],
+      [pos ? 1 : 0, 'illegal'],
+      [pos ? 12 : 0, '.'],
+      [5, 'hint'],
+      [3, 'bk'],
+      [2, 'new'],
+      [3, 'setboard'],
+      [3, 'undo'],
+      [1, 'remove'],
+      [5, 'ping'],
+      [2, '?'],
+      [1, 'post'],
+      [1, 'time'],
+      [2, 'junk'],
+      [1, 'empty'],
+      [pos ? 3 : 8, 'sync'],
+      [4, 'exit'],
+      [1, 'go'],
+    ]);
   }
 
   newGame() {
@@ -260,14 +359,33 @@ class XboardSession {
     const { r } = this;
     switch (action) {
       case 'move':
-        return this.userMove(r.pick(pos.legalMoves()));
+        return this.userMove(this.replyTo(pos));
       case 'illegal':
         return this.illegalMove(pos);
       case 'go': {
         const line = this.send('go');
         this.force = false;
+        this.analysing = false;
         return this.engineTurn(line);
       }
+      case 'analyze':
+        this.send('analyze');
+        this.analysing = true;
+        return undefined;
+      case 'exit':
+        return this.exitAnalysis();
+      case '.':
+        return this.stat(pos);
+      case 'hint':
+        return this.hint();
+      case 'bk':
+        this.send('bk');
+        this.s.owe('bk');
+        return undefined;
+      case 'hard':
+        this.pondering = r.chance(0.5);
+        this.send(this.pondering ? 'hard' : 'easy');
+        return undefined;
       case 'force':
         this.send('force');
         this.force = true;
@@ -320,6 +438,21 @@ class XboardSession {
     if (this.r.chance(0.7)) await this.sync('after pings sent during a search');
   }
 
+  // Out of analysis into force mode: a move received then gets no answer.
+  async exitAnalysis() {
+    const { r } = this;
+    this.send('exit');
+    this.analysing = false;
+    this.force = true;
+    if (r.chance(0.5)) this.ping();
+    const pos = this.known();
+    if (pos && pos.legalMoves().length > 0 && r.chance(0.5)) {
+      this.userMove(r.pick(pos.legalMoves()));
+      this.ping();
+    }
+    if (r.chance(0.4)) await this.sync('after exit');
+  }
+
   async end() {
     const { s, r } = this;
     if (s.failures.length > 0) {
@@ -346,10 +479,43 @@ class XboardSession {
   classify(line) {
     const { s } = this;
     const text = line.text;
-    if (text.startsWith('move ') || RESULT.test(text)) {
+    if (this.bookBlock && text !== '' && !BOOK_LINE.test(text)) {
+      s.fail(`line ${line.number} "${text}": inside a bk answer, before its empty line`);
+      this.bookBlock = null;
+    }
+    const thinking = THINKING.exec(text);
+    if (thinking) {
+      this.lastPv = thinking[1].split(' ').filter(Boolean);
+    } else if (text.startsWith('move ') || RESULT.test(text)) {
       const n = s.receive('move');
-      this.results.push({ text, number: line.number });
-      if (n > this.searches.length) s.fail(`line ${line.number} "${text}": a move nobody asked for`);
+      this.results.push({ text, number: line.number, pv: this.lastPv });
+      this.lastPv = null;
+      if (n > this.searches.length) {
+        const during = this.analysing ? ' (during analysis)' : '';
+        s.fail(`line ${line.number} "${text}": a move nobody asked for${during}`);
+      }
+    } else if (text.startsWith('stat01: ')) {
+      s.receive('stat01');
+      const [left, all] = text.split(' ').slice(4, 6).map(Number);
+      if (left > all) s.fail(`line ${line.number} "${text}": more root moves left than in all`);
+    } else if (text.startsWith('Hint: ')) {
+      const ping = this.pings[s.count('pong')];
+      const hint = ping && this.hints[ping.hint];
+      if (!hint) s.fail(`line ${line.number} "${text}": a Hint line with no hint to answer`);
+      else if (hint.answer) s.fail(`line ${line.number} "${text}": a second Hint line for the hint on sent line ${hint.line}`);
+      else hint.answer = { move: text.slice(6), number: line.number };
+    } else if (BOOK_LINE.test(text)) {
+      if (!this.bookBlock) {
+        this.bookBlock = [];
+        if (s.count('bk') >= s.owedCount('bk')) s.fail(`line ${line.number} "${text}": a book line with no bk to answer`);
+      }
+      this.bookBlock.push(text);
+    } else if (text === '' && this.bookBlock) {
+      if (this.bookBlock.length > 1 && this.bookBlock.includes(' no book moves')) {
+        s.fail(`line ${line.number}: "no book moves" among the book's moves`);
+      }
+      this.bookBlock = null;
+      s.receive('bk');
     } else if (text.startsWith('pong ')) {
       const n = s.receive('pong');
       const ping = this.pings[n - 1];
