@@ -81,8 +81,8 @@ enum class Listening {
 // line before it has been served, else in its turn; in an infinite search
 // "quit" and the end of input end it too. Every other line waits for the
 // move, in order. A ponder search hears its hit (then goes on as a search for
-// a move) and, in xboard, ends at any other line but the clock's; an analysis
-// ends at any line it does not answer itself.
+// a move) and, in xboard, ends at any other line but the clock's and "ping";
+// an analysis ends at any line it does not answer itself.
 class SearchWatch {
  public:
   // `expected`: for an xboard ponder search, the move it ponders on; `onHit`
@@ -120,7 +120,10 @@ class SearchWatch {
             return Verdict::End;
           }
           if (how_ == Listening::Ponder && !uci) {
-            if (keyword == "time" || keyword == "otim") {
+            // What an interface sends before the opponent's move (cutechess
+            // pings first): nothing waits on the ponder search, so all of it
+            // is served at once.
+            if (keyword == "time" || keyword == "otim" || keyword == "ping") {
               actions.emplace_back(line);
               return Verdict::Take;
             }
@@ -209,7 +212,8 @@ void SearchWatch::serve(const std::string& action) {
       stopped_ = true;
     }
   } else {
-    // The clock's lines, heard while pondering, run as they would have.
+    // The clock's lines and pings, heard while pondering, run as they would
+    // have.
     runCommand(engine_, action);
   }
 }

@@ -118,6 +118,9 @@ TEST(Pondering, XboardHitGoesOnMissStartsAfresh) {
     const std::string reply = expectedReply(engine);
     ASSERT_EQ(reply.size(), 4u);
     ASSERT_TRUE(engine.until("5 "));  // pondering, past the shallow depths
+    // As cutechess sends them: a ping, answered at once, and the clock.
+    engine.send("ping 5");
+    ASSERT_TRUE(engine.until("pong 5"));
     engine.send("time 6000");
     engine.send("otim 6000");
     const std::string sent = hit ? reply : (reply == "d2d4" ? "c2c4" : "d2d4");
@@ -148,6 +151,7 @@ TEST(Pondering, XboardCommandEndsPondering) {
   engine.send("usermove e2e4");
   ASSERT_TRUE(engine.until("move "));
   ASSERT_TRUE(engine.until("5 "));
+  engine.send("post");
   engine.send("ping 1");
   ASSERT_TRUE(engine.until("pong 1"));
   engine.send("easy");
