@@ -9,6 +9,19 @@
 
 namespace tolvarine {
 
+namespace {
+
+// The SAN move a book line plays after `history`, the game so far (which
+// the line continues); empty when the line ends there.
+std::string_view moveAfter(std::string_view line, std::string_view history) {
+  const std::size_t start = history.empty() ? 0 : history.size() + 1;
+  if (start >= line.size()) return {};
+  const std::size_t end = std::min(line.find(' ', start), line.size());
+  return line.substr(start, end - start);
+}
+
+}  // namespace
+
 OpeningBook::OpeningBook(BookReport* report)
     : sanParser(std::make_unique<SANMoveParser>()),
       bookBoard(std::make_unique<Board>(kInitialPosition)),
@@ -45,9 +58,7 @@ bool OpeningBook::findBookMove() {
   const std::string_view line = lines[chosen];
   if (report_) report_->chosenLine(line, pliesRecorded);
 
-  const std::size_t start = history.empty() ? 0 : history.size() + 1;
-  const std::size_t end = line.find(' ', start);
-  nextMove = std::string(line.substr(start, end == std::string_view::npos ? end : end - start));
+  nextMove = std::string(moveAfter(line, history));
   return !nextMove.empty();
 }
 
@@ -59,12 +70,10 @@ std::vector<OpeningBook::Choice> OpeningBook::nextMoves() const {
   const int lineCount = white ? kWhiteLineCount : kBlackLineCount;
   for (int i = 0; i < lineCount; ++i) {
     const std::string_view line = lines[i];
+    // An empty record is the initial position: every White line goes on from it.
     if (!history.empty() && !lineContinuesGame(line, history)) continue;
-    if (history.empty() && !white) continue;
-    const std::size_t start = history.empty() ? 0 : history.size() + 1;
-    const std::size_t end = std::min(line.find(' ', start), line.size());
-    if (end <= start) continue;
-    const std::string_view san = line.substr(start, end - start);
+    const std::string_view san = moveAfter(line, history);
+    if (san.empty()) continue;
     auto it =
         std::find_if(choices.begin(), choices.end(), [&](const Choice& c) { return c.san == san; });
     if (it == choices.end()) {

@@ -103,18 +103,23 @@ int nextThinkingDepth(EnginePipe& engine) {
   return -1;
 }
 
+// xboard with pondering on, after the engine's answer to 1. e4.
+void startXboardPondering(EnginePipe& engine) {
+  engine.send("xboard");
+  engine.send("protover 2");
+  engine.send("hard");
+  engine.send("st 1");
+  engine.send("usermove e2e4");
+  ASSERT_TRUE(engine.until("move "));
+}
+
 // After its move the engine ponders on the reply it expects, hearing the
 // clock: that reply goes on with the ponder search, any other move starts
 // afresh.
 TEST(Pondering, XboardHitGoesOnMissStartsAfresh) {
   for (const bool hit : {true, false}) {
     EnginePipe engine;
-    engine.send("xboard");
-    engine.send("protover 2");
-    engine.send("hard");
-    engine.send("st 1");
-    engine.send("usermove e2e4");
-    ASSERT_TRUE(engine.until("move "));
+    ASSERT_NO_FATAL_FAILURE(startXboardPondering(engine));
     const std::string reply = expectedReply(engine);
     ASSERT_EQ(reply.size(), 4u);
     ASSERT_TRUE(engine.until("5 "));  // pondering, past the shallow depths
@@ -144,12 +149,7 @@ TEST(Pondering, XboardHitGoesOnMissStartsAfresh) {
 // A command ends the ponder search, which never ends by itself, and runs.
 TEST(Pondering, XboardCommandEndsPondering) {
   EnginePipe engine;
-  engine.send("xboard");
-  engine.send("protover 2");
-  engine.send("hard");
-  engine.send("st 1");
-  engine.send("usermove e2e4");
-  ASSERT_TRUE(engine.until("move "));
+  ASSERT_NO_FATAL_FAILURE(startXboardPondering(engine));
   ASSERT_TRUE(engine.until("5 "));
   engine.send("post");
   engine.send("ping 1");
