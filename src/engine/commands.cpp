@@ -265,6 +265,14 @@ bool applyOption(Engine& engine, std::string_view name, std::string_view value) 
     engine.multiPv = std::clamp(readInteger(value), 1, kMaxMultiPv);
     return true;
   }
+  if (equalsIgnoringCase(name, "UCI_LimitStrength")) {
+    engine.limitStrength = isOn(value);
+    return true;
+  }
+  if (equalsIgnoringCase(name, "UCI_Elo")) {
+    engine.elo = std::clamp(readInteger(value), kMinElo, kMaxElo);
+    return true;
+  }
   if (equalsIgnoringCase(name, "Ponder")) {
     engine.ponderOption = isOn(value);
     return true;
@@ -294,7 +302,7 @@ SearchLimits startTurn(const Call& call) {
   }
   const std::int32_t seconds = engine.timeControl.secondsForMove();
   call.say("Searching during " + std::to_string(seconds) + " seconds.");
-  SearchLimits limits = engine.timeControl.limitsForMove(seconds);
+  SearchLimits limits = engine.forPlay(engine.timeControl.limitsForMove(seconds));
   // Kept back, as under UCI, for writing the move and the interface's latency.
   if (limits.hardLimit) {
     limits.hardLimit = std::max(0.0, *limits.hardLimit - engine.moveOverheadMs / 1000.0);
@@ -336,7 +344,7 @@ bool ponderOnExpectedReply(const Call& call) {
   if (reply == kNoMove || (bookEnabled && engine.bookInStep())) return false;
   Board position(engine.board());
   position.doMove(reply);
-  SearchLimits limits;
+  SearchLimits limits = engine.forPlay({});
   limits.ponder = true;
   limits.multiPv = engine.multiPv;
   bool claimed = false;
@@ -447,7 +455,9 @@ bool protover(const Call& call) {
       "feature option=\"MultiPV -spin " + std::to_string(engine.multiPv) + " 1 " +
       std::to_string(kMaxMultiPv) + "\"\n" + "feature option=\"Move Overhead -spin " +
       std::to_string(engine.moveOverheadMs) + " 0 " + std::to_string(kMaxMoveOverheadMs) + "\"\n" +
-      "feature done=1\n");
+      "feature option=\"UCI_LimitStrength -check " + check(engine.limitStrength) + "\"\n" +
+      "feature option=\"UCI_Elo -spin " + std::to_string(engine.elo) + " " +
+      std::to_string(kMinElo) + " " + std::to_string(kMaxElo) + "\"\n" + "feature done=1\n");
   return true;
 }
 
@@ -693,6 +703,7 @@ bool uciGo(const Call& call) {
   limits.multiPv = engine.multiPv;
   limits.nodes = go.nodes;
   limits.searchMoves = go.searchMoves;
+  limits = engine.forPlay(std::move(limits));
   SearchLimits pondering = limits;
   pondering.ponder = go.ponder;
   const Listening how = go.ponder           ? Listening::Ponder

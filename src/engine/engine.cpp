@@ -44,6 +44,10 @@ void applyCommandLine(Engine& engine, int argc, const char* const* argv) {
     if (arg == "-book") bookEnabled = true;
     if (arg == "-variety") engine.setBookVariety(true);
     if (arg == "-rules") engine.setFullRules(true);
+    if (arg == "-elo" && i + 1 < argc) {
+      engine.limitStrength = true;
+      engine.elo = std::clamp(readInteger(argv[++i]), kMinElo, kMaxElo);
+    }
   }
 }
 
@@ -75,7 +79,7 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   const bool searched = move == kNoMove;
   if (searched) {
     giveGameToSearch();
-    move = searcher_->findBestMove(*board_, limits);
+    move = levelChoice(searcher_->findBestMove(*board_, limits));
     writeDiagnostics();
   }
   if (move == kNoMove) return std::nullopt;
@@ -106,7 +110,22 @@ Move Engine::searchOnly(Board& position, const SearchLimits& limits) {
   return move;
 }
 
+SearchLimits Engine::forPlay(SearchLimits limits) const {
+  if (limitStrength) narrowLimits(limits, strengthSettings(elo));
+  return limits;
+}
+
+Move Engine::levelChoice(Move best) {
+  if (!limitStrength || best == kNoMove) return best;
+  RootMoveList legal;
+  for (const RootMove& r : searcher_->rankedMoves()) {
+    if (isLegalMove(r.move)) legal.push_back(r);
+  }
+  return chooseMove(best, legal, strengthSettings(elo), strengthRandom_);
+}
+
 std::string Engine::playSearchedMove(Move move) {
+  move = levelChoice(move);
   std::string text = uciMoveText(move);
   if (bookEnabled && bookInStep()) book_->recordMove(move);
   play(move);
@@ -232,6 +251,7 @@ void Engine::resetBook() { book_->reset(); }
 void Engine::setBookVariety(bool on) {
   bookVariety_ = on;
   processRandom() = on ? RandomSequence(clockSeed()) : fixedBookSequence_;
+  strengthRandom_ = on ? RandomSequence(clockSeed() ^ 0x5bd1e995u) : RandomSequence();
 }
 
 bool Engine::isInitialPosition() const { return Board(kInitialPosition).equals(*board_); }

@@ -17,6 +17,7 @@
 #include "engine/time_control.h"
 #include "notation/can_move_parser.h"
 #include "search/search_limits.h"
+#include "search/strength.h"
 
 namespace tolvarine {
 
@@ -99,6 +100,13 @@ class Engine {
   std::int32_t moveOverheadMs = kDefaultMoveOverheadMs;
   // MultiPV: the best root moves each iteration reports.
   std::int32_t multiPv = 1;
+  // UCI_LimitStrength and UCI_Elo: the engine plays at level `elo`
+  // (search/strength.h) instead of its own strength.
+  bool limitStrength = false;
+  std::int32_t elo = kDefaultElo;
+  // The limits of a search for a move to play: `limits`, narrowed to the
+  // level's when the strength is limited.
+  SearchLimits forPlay(SearchLimits limits) const;
   // UCI "Ponder": the interface may ask for ponder searches, and "bestmove"
   // names the reply the engine expects.
   bool ponderOption = false;
@@ -130,6 +138,9 @@ class Engine {
   void giveGameToSearch();
   // Notes the line the search found for the move just played.
   void noteExpectedReply(Move played);
+  // The move to play after a search for a move found `best`: that move, or
+  // the level's own choice when the strength is limited.
+  Move levelChoice(Move best);
 
   // Built in declaration order: clock defaults, output, board, parser,
   // protocol (which prints "feature done=0"), the reports that write in its
@@ -142,6 +153,9 @@ class Engine {
   // The fixed sequence as the book finds it, once the board has drawn its keys.
   RandomSequence fixedBookSequence_;
   bool bookVariety_ = false;
+  // The limited strength's draws: a fixed sequence, from the clock with the
+  // book's variety, apart from the book's so that neither shifts the other.
+  RandomSequence strengthRandom_;
   std::vector<Move> moves_;
   // The reply the last engine move expects, and the game after that move.
   Move expectedReply_ = kNoMove;
@@ -158,8 +172,8 @@ class Engine {
   std::unique_ptr<AlphaBetaNegamaxSearcher> searcher_;
 };
 
-// The command line's switches: -book, -variety; every other argument is
-// ignored.
+// The command line's switches: -book, -variety, -rules, and -elo N (the
+// strength limited to level N); every other argument is ignored.
 void applyCommandLine(Engine& engine, int argc, const char* const* argv);
 
 }  // namespace tolvarine

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/output.h"
+#include "search/strength.h"
 
 namespace tolvarine {
 
@@ -27,6 +28,9 @@ void Protocol::enterUciMode() {
       "option name MultiPV type spin default 1 min 1 max 64\n"
       "option name Ponder type check default false\n"
       "option name Full Rules type check default false\n"
+      "option name UCI_LimitStrength type check default false\n" +
+      ("option name UCI_Elo type spin default " + std::to_string(kDefaultElo) + " min " +
+       std::to_string(kMinElo) + " max " + std::to_string(kMaxElo) + "\n") +
       "uciok\n");
 }
 

@@ -84,7 +84,9 @@ void AlphaBetaNegamaxSearcher::searchRootFor(Board& board, RootMoveList& list, i
   bestMove = kNoMove;
   // With several lines wanted, a move is searched for an exact score while
   // it may still be among them: above the worst of the best found so far.
-  const std::size_t lines = static_cast<std::size_t>(std::max(limits_.multiPv, 1));
+  const std::size_t lines =
+      static_cast<std::size_t>(std::max({limits_.multiPv, limits_.choices, 1}));
+  const bool reportLines = limits_.multiPv > 1;
   rankedLines_.clear();
 
   for (RootMove& r : list) {
@@ -115,17 +117,22 @@ void AlphaBetaNegamaxSearcher::searchRootFor(Board& board, RootMoveList& list, i
       copyPvUp(r.move);
       const std::span<const Move> line{&(*pv)[1][1], static_cast<std::size_t>(pvLength[1] - 1)};
       noteBestLine(r.move, line.subspan(1));
-      if (showThinking && report && lines == 1) {
+      if (showThinking && report && !reportLines) {
         report->newBestLine(board, line, depth, best, cpuSecondsSince(iterationStart), nodes);
       }
     }
   }
 
-  if (showThinking && report && lines > 1) {
-    for (std::size_t i = 0; i < rankedLines_.size(); ++i) {
+  if (showThinking && report && reportLines) {
+    const std::size_t shown =
+        std::min(rankedLines_.size(), static_cast<std::size_t>(limits_.multiPv));
+    for (std::size_t i = 0; i < shown; ++i) {
       report->rankedLine(board, rankedLines_[i].line, depth, rankedLines_[i].score,
                          cpuSecondsSince(iterationStart), nodes, static_cast<int>(i) + 1);
     }
+  }
+  if (lines > 1 && !abandoned_) {
+    for (const RankedLine& l : rankedLines_) iterationRanking_.push_back({l.move, l.score});
   }
   if (report) report->iterationDone(nodes, cpuSecondsSince(iterationStart));
 

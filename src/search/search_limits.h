@@ -30,6 +30,9 @@ struct SearchLimits {
   std::vector<Move> searchMoves;
   // How many best root moves each iteration reports, best first.
   int multiPv = 1;
+  // How many best root moves each iteration scores exactly, reported or not
+  // (Searcher::rankedMoves); the larger of this and multiPv counts.
+  int choices = 1;
 
   friend bool operator==(const SearchLimits&, const SearchLimits&) = default;
 };

@@ -210,6 +210,7 @@ Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
   std::vector<Move>& lastLine = completedLine_;
   lastLine.clear();
   iterationLine_.clear();
+  completedRanking_.clear();
 
   for (int depth = 1;; ++depth) {
     // A ponder hit may change the limits between two iterations.
@@ -226,11 +227,13 @@ Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
     depth_ = depth;
     movesSearched_ = 0;
     iterationLine_.clear();
+    iterationRanking_.clear();
     sortRootMoves(list);
     searchRoot(board, list, depth);
     nodesBefore_ += nodes;
     if (abandoned_) break;
     lastLine = iterationLine_;
+    completedRanking_.swap(iterationRanking_);
     if (nodes == 0) break;
   }
   deadline_.reset();

@@ -60,6 +60,10 @@ class Searcher {
   // The line of the move the last findBestMove returned: that move first,
   // then the reply it expects and so on; empty when unknown.
   const std::vector<Move>& bestLine() const { return bestLine_; }
+  // The best root moves of the last completed iteration with their exact
+  // scores, best first, as many as the limits' choices or multiPv asked;
+  // empty when only one was asked or no iteration completed.
+  const RootMoveList& rankedMoves() const { return completedRanking_; }
   // During a search, the best move found so far: the running iteration's,
   // else the last completed one's; none before any.
   Move bestSoFar() const {
@@ -127,6 +131,8 @@ class Searcher {
   std::vector<Move> bestLine_;
   std::vector<Move> iterationLine_;  // the running iteration's best line
   std::vector<Move> completedLine_;  // the last completed iteration's
+  RootMoveList iterationRanking_;    // the running iteration's best moves, when ranked
+  RootMoveList completedRanking_;    // the last completed iteration's
 
   std::uint64_t nextClockCheck_ = kClockCheckInterval;
   std::optional<double> deadline_;  // armed from depth 4 on

@@ -1,7 +1,9 @@
 #!/bin/bash
-# Usage: tools/strength/match.sh [-e ENGINE] [-l LEVELS] [-g GAMES] [-j JOBS] [-o DIR]
+# Usage: tools/strength/match.sh [-e ENGINE] [-a ARGS] [-l LEVELS] [-t] [-g GAMES] [-j JOBS] [-o DIR]
 #   -e ENGINE  the engine to measure (default build/native/tolvarine of this tree)
+#   -a ARGS    its command-line switches, e.g. "-rules" (default none)
 #   -l LEVELS  stockfish UCI_Elo levels, comma-separated (default 1350,1500,1800)
+#   -t         the opponent is the engine itself at each level (-elo LEVEL), not stockfish
 #   -g GAMES   games per level, even (default 40: every opening line twice)
 #   -j JOBS    xboard instances playing at once (default 4)
 #   -o DIR     output folder (default build/strength/DATE-TIME of this tree); run
@@ -18,15 +20,19 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 engine=$root/build/native/tolvarine
+engine_args=
+opponent=stockfish
 levels=1350,1500,1800
 games=40
 jobs=4
 out=
 
-usage() { sed -n '2,8s/^# \{0,1\}//p' "$0" >&2; exit 2; }
-while getopts e:l:g:j:o:h opt; do
+usage() { sed -n '2,10s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+while getopts e:a:l:g:j:o:th opt; do
   case $opt in
     e) engine=$OPTARG ;;
+    a) engine_args=$OPTARG ;;
+    t) opponent=self ;;
     l) levels=$OPTARG ;;
     g) games=$OPTARG ;;
     j) jobs=$OPTARG ;;
@@ -39,6 +45,8 @@ done
 die() { echo "match.sh: $*" >&2; exit 2; }
 [ -x "$engine" ] || die "no engine at $engine (build it first)"
 engine=$(readlink -f "$engine")
+# xboard splits the engine's command line itself: keep it to plain switches.
+case $engine_args in *[!-a-zA-Z0-9\ ]*) die "engine switches may hold only letters, digits, '-' and spaces" ;; esac
 case $games in '' | *[!0-9]*) die "games must be a number" ;; esac
 if [ $((games % 2)) != 0 ] || [ "$games" = 0 ]; then
   die "games must be even (colours alternate)"
@@ -61,14 +69,15 @@ out=$(readlink -f "$out")
 {
   echo "---"
   echo "command: $0 $*"
-  echo "engine: $engine"
+  echo "engine: $engine $engine_args"
   echo "commit: $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
   echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
   echo "stockfish: $(echo quit | /usr/games/stockfish | head -n 1)"
   echo "xboard: $(dpkg-query -W -f '${Version}' xboard 2>/dev/null)"
-  echo "levels: $levels; games per level: $games; jobs: $jobs"
+  echo "opponent: $opponent; levels: $levels; games per level: $games; jobs: $jobs"
 } >>"$out/run.txt"
+echo "$opponent" >"$out/opponent"
 
 # One xboard instance: the engine against one level, one opening line, both colours.
 play_pair() {
@@ -78,6 +87,13 @@ play_pair() {
   # stockfish plans its clock down to the last few hundredths before the time
   # control; the larger overhead covers xboard's and polyglot's latency on a
   # loaded machine, so it does not lose on time for want of a margin.
+  if [ "$opponent" = self ]; then
+    first="$engine -elo $level -variety"
+    first_name="Level $level"
+  else
+    first="/usr/games/polyglot $dir/pg.ini"
+    first_name="Stockfish $level"
+  fi
   cat >pg.ini <<INI
 [PolyGlot]
 EngineCommand = /usr/games/stockfish
@@ -95,7 +111,7 @@ INI
   local _
   for _ in 1 2; do
     rm -f xb.pgn xb.debug pg.log
-    play_once "$level" "$line" "$dir" "$4"
+    play_once "$level" "$line" "$dir" "$4" "$first" "$first_name"
     local status=$?
     echo $status >status
     # xvfb-run can lose the race for a display to another instance; try once
@@ -105,7 +121,7 @@ INI
 }
 
 play_once() {
-  local level=$1 line=$2 dir=$3 server=$4
+  local level=$1 line=$2 dir=$3 server=$4 first=$5 first_name=$6
   # A settings file of its own keeps ~/.xboardrc out of the match. No
   # pondering, and no animation: xboard's clock runs while it animates a move.
   # No sound either (Debian's settings start a player for every move).
@@ -116,8 +132,8 @@ play_once() {
   # xvfb-runs from racing for one display.
   timeout -k 30 900 xvfb-run -a -n "$server" /usr/games/xboard \
     -settingsFile "$dir/xboard.ini" -saveSettingsOnExit false \
-    -fcp "/usr/games/polyglot $dir/pg.ini" -fd "$dir" -fn "Stockfish $level" \
-    -scp "$engine" -sd "$(dirname "$engine")" -sn Tolvarine \
+    -fcp "$first" -fd "$dir" -fn "$first_name" \
+    -scp "$engine${engine_args:+ $engine_args}" -sd "$(dirname "$engine")" -sn Tolvarine \
     -mg 2 -mps 40 -tc 0:20 -xponder -xanimate -soundMove "" -autoCallFlag true \
     -adjudicateDrawMoves 150 -matchPause 1000 \
     -lgf "$openings" -lgi "$line" \

@@ -197,6 +197,11 @@ def main():
     out = Path(sys.argv[1])
     openings = [san_tokens(m) for _, m in read_games(OPENINGS)]
 
+    # match.sh -t plays the engine's own levels instead of stockfish's.
+    kind = out / "opponent"
+    opponent = "stockfish"
+    if kind.exists() and kind.read_text().strip() == "self":
+        opponent = f"{ENGINE} level"
     rows, trouble, endings = [], [], []
     for name in sys.argv[2:]:
         level = count_level(out / f"elo-{name}", openings)
@@ -236,7 +241,7 @@ def main():
 
     table(
         [
-            "stockfish UCI_Elo",
+            "stockfish UCI_Elo" if opponent == "stockfish" else opponent,
             "games",
             "wins / draws / losses",
             "score",
@@ -247,7 +252,7 @@ def main():
         rows,
     )
     print()
-    print(f"Per side, {ENGINE} / stockfish:")
+    print(f"Per side, {ENGINE} / {opponent}:")
     table(
         [
             "level",

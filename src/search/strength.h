@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "board/move.h"
+#include "board/random_sequence.h"
+#include "search/search_limits.h"
+#include "search/searcher.h"
+
+namespace tolvarine {
+
+// The levels a limited strength offers, on stockfish's Elo scale as the
+// matches of tools/strength measured them.
+inline constexpr int kMinElo = 600;
+inline constexpr int kMaxElo = 1600;
+inline constexpr int kDefaultElo = 1200;
+
+// How a level plays below the engine's own strength: a shallower, smaller
+// search, and now and then a move that is not its best but near it.
+struct StrengthSettings {
+  int maxDepth = 0;           // the deepest iteration; 0: no cap
+  std::uint64_t nodes = 0;    // the nodes after which the search stops
+  int candidates = 1;         // the best moves scored exactly
+  int imperfectPercent = 0;   // the share of moves that are not the best
+  std::int32_t marginCp = 0;  // how much worse than the best such a move may be
+  friend bool operator==(const StrengthSettings&, const StrengthSettings&) = default;
+};
+
+// The settings of level `elo`, clamped to [kMinElo, kMaxElo].
+StrengthSettings strengthSettings(int elo);
+
+// Narrows `limits` to what the level searches; limits already narrower stay.
+void narrowLimits(SearchLimits& limits, const StrengthSettings& settings);
+
+// The move a level plays, given the search's choice `best` and the legal
+// root moves it scored exactly (`ranked`, best first): `best`, or with the
+// level's share, drawn from `random`, another one within its margin. A
+// decisive score (a mate or a king's capture either way) is always played
+// as found.
+Move chooseMove(Move best, std::span<const RootMove> ranked, const StrengthSettings& settings,
+                RandomSequence& random);
+
+}  // namespace tolvarine

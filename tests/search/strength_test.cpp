@@ -1,0 +1,153 @@
+#include "search/strength.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "movegen/move_generator.h"
+#include "movegen/move_list.h"
+#include "search/search_report.h"
+
+namespace tolvarine {
+namespace {
+
+// Weaker levels search less and slip more; the top level never slips.
+TEST(StrengthSettings, WeakenMonotonicallyDownTheScale) {
+  StrengthSettings above = strengthSettings(kMaxElo);
+  EXPECT_EQ(above.imperfectPercent, 0);
+  for (int elo = kMaxElo - 50; elo >= kMinElo; elo -= 50) {
+    const StrengthSettings s = strengthSettings(elo);
+    EXPECT_LE(s.nodes, above.nodes) << elo;
+    EXPECT_GE(s.imperfectPercent, above.imperfectPercent) << elo;
+    EXPECT_GE(s.marginCp, above.marginCp) << elo;
+    EXPECT_GT(s.nodes, 0u) << elo;
+    above = s;
+  }
+  EXPECT_EQ(strengthSettings(kMinElo - 500), strengthSettings(kMinElo));
+  EXPECT_EQ(strengthSettings(kMaxElo + 500), strengthSettings(kMaxElo));
+}
+
+TEST(StrengthSettings, NarrowLimitsKeepsTheNarrowerBound) {
+  StrengthSettings s;
+  s.maxDepth = 2;
+  s.nodes = 1000;
+  s.candidates = 6;
+  SearchLimits wide;
+  narrowLimits(wide, s);
+  EXPECT_EQ(wide.maxDepth, 2);
+  EXPECT_EQ(wide.nodes, 1000u);
+  EXPECT_EQ(wide.choices, 6);
+  SearchLimits narrow;
+  narrow.maxDepth = 1;
+  narrow.nodes = 10;
+  narrowLimits(narrow, s);
+  EXPECT_EQ(narrow.maxDepth, 1);
+  EXPECT_EQ(narrow.nodes, 10u);
+}
+
+// Moves 1 to 5 as stand-ins; scores best first.
+RootMoveList ranked(std::initializer_list<std::int32_t> scores) {
+  RootMoveList list;
+  Move m = 1;
+  for (const std::int32_t s : scores) list.push_back({m++, s});
+  return list;
+}
+
+TEST(ChooseMove, SlipsOnlyWithinTheMarginAndAboutAsOftenAsTheShare) {
+  StrengthSettings s;
+  s.imperfectPercent = 30;
+  s.marginCp = 50;
+  const RootMoveList list = ranked({40, 20, -10, -200, -900});
+  RandomSequence random(7);
+  int slips = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const Move m = chooseMove(1, list, s, random);
+    ASSERT_TRUE(m == 1 || m == 2 || m == 3) << m;
+    slips += m != 1;
+  }
+  EXPECT_GT(slips, 2000 * 25 / 100);
+  EXPECT_LT(slips, 2000 * 35 / 100);
+}
+
+TEST(ChooseMove, PlaysDecisiveScoresAsFound) {
+  StrengthSettings s;
+  s.imperfectPercent = 100;
+  s.marginCp = 100000;
+  RandomSequence random(3);
+  const struct {
+    RootMoveList list;
+    const char* what;
+  } cases[] = {
+      {ranked({kMateScore - 1, kMateScore - 3, 0}), "a mate in one before a slower one"},
+      {ranked({200000, 150, 100}), "the capture of a king"},
+      {ranked({-(kMateScore - 2), -(kMateScore - 4)}), "the longest defence"},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(chooseMove(1, c.list, s, random), 1u) << c.what;
+  }
+  // Nor does a slip walk into a mate when the best move is quiet.
+  const RootMoveList quiet = ranked({0, -(kMateScore - 2)});
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(chooseMove(1, quiet, s, random), 1u);
+}
+
+// A game the engine plays against itself at a level, from a fresh engine.
+std::vector<std::string> selfPlay(int elo, int plies) {
+  Engine engine{Output([](std::string_view) {})};
+  engine.limitStrength = true;
+  engine.elo = elo;
+  std::vector<std::string> moves;
+  for (int i = 0; i < plies; ++i) {
+    MoveList legal;
+    MoveGenerator generator;
+    Board before(engine.board());
+    generator.generateMoves(before, legal);
+    SearchLimits limits = budgetOnly(100.0f);
+    limits.maxDepth = 3;
+    const auto text = engine.playEngineMove(engine.forPlay(limits));
+    if (!text) break;
+    const Move played = engine.moves().back();
+    bool found = false;
+    for (const Move m : legal) found = found || (m == played && generator.isLegalMove(before, m));
+    EXPECT_TRUE(found) << "ply " << i << ": " << *text;
+    moves.push_back(*text);
+  }
+  return moves;
+}
+
+TEST(StrengthLevel, ChoicesAreLegalAndTheSameForTheSameSeed) {
+  for (const int elo : {kMinElo, 1000, kMaxElo}) {
+    const auto first = selfPlay(elo, 40);
+    EXPECT_EQ(first.size(), 40u) << elo;
+    EXPECT_EQ(selfPlay(elo, 40), first) << elo;
+  }
+}
+
+TEST(StrengthLevel, TheLowestLevelDepartsFromTheFullSearch) {
+  // Same search limits, no slips: only the level's own choices differ.
+  Engine full{Output([](std::string_view) {})};
+  Engine weak{Output([](std::string_view) {})};
+  weak.limitStrength = true;
+  weak.elo = kMinElo;
+  int differ = 0;
+  for (int i = 0; i < 30; ++i) {
+    SearchLimits limits = budgetOnly(100.0f);
+    limits.maxDepth = 1;
+    limits = weak.forPlay(limits);
+    const auto fromWeak = weak.playEngineMove(limits);
+    ASSERT_TRUE(fromWeak);
+    limits.choices = 1;
+    // The full engine follows the weak one's game and says what it would play.
+    const auto fromFull = full.playEngineMove(limits);
+    ASSERT_TRUE(fromFull);
+    differ += *fromFull != *fromWeak;
+    full.takeBack(1);
+    ASSERT_TRUE(full.playUserMove(*fromWeak));
+  }
+  EXPECT_GT(differ, 3);
+}
+
+}  // namespace
+}  // namespace tolvarine
