@@ -1,6 +1,7 @@
 #include "search/strength.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "search/search_report.h"
@@ -17,17 +18,44 @@ bool decisive(std::int32_t score) {
 
 }  // namespace
 
+namespace {
+
+// The settings below are laid out on a scale of rungs; each pair names a
+// rung and the Elo it was measured at (tools/strength: against stockfish's
+// levels at the top, below them level against level). Levels between two
+// pairs take the rung between theirs in proportion.
+struct Anchor {
+  int elo;
+  int rung;
+};
+constexpr Anchor kAnchors[] = {
+    {kMinElo, 600}, {780, 800}, {1020, 1000}, {1150, 1200}, {1390, 1400}, {kMaxElo, 1600},
+};
+static_assert(kAnchors[0].elo == kMinElo && std::end(kAnchors)[-1].elo == kMaxElo);
+
+int rungOf(int elo) {
+  const Anchor* hi = std::begin(kAnchors) + 1;
+  while (hi + 1 != std::end(kAnchors) && hi->elo < elo) ++hi;
+  const Anchor& lo = hi[-1];
+  return lo.rung + (elo - lo.elo) * (hi->rung - lo.rung) / (hi->elo - lo.elo);
+}
+
+// The top rung searches 4 million nodes and never slips.
+constexpr int kTopRung = 1600;
+
+}  // namespace
+
 StrengthSettings strengthSettings(int elo) {
-  const int level = std::clamp(elo, kMinElo, kMaxElo);
-  const int below = kMaxElo - level;
+  const int rung = rungOf(std::clamp(elo, kMinElo, kMaxElo));
+  const int below = kTopRung - rung;
   StrengthSettings s;
-  // The search halves its nodes every 60 points down (2^(-f/60) taken as
-  // 1 - f/120 between the halvings); at the lowest levels the depth is cut
+  // The search halves its nodes every 60 rungs down (2^(-f/60) taken as
+  // 1 - f/120 between the halvings); at the lowest rungs the depth is cut
   // too, since the first three iterations always complete.
   const int halvings = below / 60;
   const int rest = below % 60;
   s.nodes = std::max<std::uint64_t>((std::uint64_t{4'000'000} >> halvings) * (120 - rest) / 120, 1);
-  s.maxDepth = level < 750 ? 1 : level < 900 ? 2 : 0;
+  s.maxDepth = rung < 750 ? 1 : rung < 900 ? 2 : 0;
   s.imperfectPercent = below / 20;
   s.marginCp = 30 + below / 4;
   s.candidates = s.imperfectPercent > 0 ? 6 : 1;

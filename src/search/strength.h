@@ -12,8 +12,8 @@ namespace tolvarine {
 
 // The levels a limited strength offers, on stockfish's Elo scale as the
 // matches of tools/strength measured them.
-inline constexpr int kMinElo = 600;
-inline constexpr int kMaxElo = 1600;
+inline constexpr int kMinElo = 460;
+inline constexpr int kMaxElo = 1570;
 inline constexpr int kDefaultElo = 1200;
 
 // How a level plays below the engine's own strength: a shallower, smaller
