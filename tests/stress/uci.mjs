@@ -202,13 +202,20 @@ class UciSession {
 
   setoption() {
     const r = this.r;
-    const which = r.weighted([[3, 'book'], [2, 'ponder'], [2, 'multipv']]);
+    const which = r.weighted([[3, 'book'], [2, 'ponder'], [2, 'multipv'], [2, 'strength']]);
     if (which === 'book') {
       this.send(`setoption name useInternalOpeningBook value ${r.pick(['true', 'false', 'TRUE'])}`);
     } else if (which === 'ponder') {
       this.ponderOption = r.chance(0.7);
       this.send(`setoption name ${r.pick(['Ponder', 'ponder'])} value ${this.ponderOption ? 'true' : 'false'}`);
       this.kinds.add('Ponder option');
+    } else if (which === 'strength') {
+      if (r.chance(0.5)) {
+        this.send(`setoption name UCI_LimitStrength value ${r.pick(['true', 'true', 'false'])}`);
+        this.kinds.add('strength level');
+      } else {
+        this.send(`setoption name UCI_Elo value ${r.int(0, 2000)}`);
+      }
     } else {
       this.multipv = r.weighted([[1, 1], [3, r.int(2, 4)]]);
       this.send(`setoption name MultiPV value ${this.multipv}`);

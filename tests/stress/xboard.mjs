@@ -317,6 +317,7 @@ class XboardSession {
         [pos ? 2 : 0, 'hint'],
         [1, 'bk'],
         [1, 'hard'],
+        [1, 'strength'],
       ]);
       await this.act(action, pos);
       await s.pause(r.pause());
@@ -385,6 +386,10 @@ class XboardSession {
       case 'hard':
         this.pondering = r.chance(0.5);
         this.send(this.pondering ? 'hard' : 'easy');
+        return undefined;
+      case 'strength':
+        // A level changes which move is played, never whether it is legal.
+        this.send(r.chance(0.5) ? `option UCI_LimitStrength=${r.pick([0, 1, 1])}` : `option UCI_Elo=${r.int(0, 2000)}`);
         return undefined;
       case 'force':
         this.send('force');
