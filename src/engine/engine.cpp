@@ -110,8 +110,8 @@ Move Engine::searchOnly(Board& position, const SearchLimits& limits) {
   return move;
 }
 
-SearchLimits Engine::forPlay(SearchLimits limits) const {
-  if (limitStrength) narrowLimits(limits, strengthSettings(elo));
+SearchLimits Engine::forPlay(SearchLimits limits) {
+  if (limitStrength) narrowLimits(limits, strengthSettings(elo), strengthRandom_);
   return limits;
 }
 

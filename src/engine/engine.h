@@ -106,7 +106,7 @@ class Engine {
   std::int32_t elo = kDefaultElo;
   // The limits of a search for a move to play: `limits`, narrowed to the
   // level's when the strength is limited.
-  SearchLimits forPlay(SearchLimits limits) const;
+  SearchLimits forPlay(SearchLimits limits);
   // UCI "Ponder": the interface may ask for ponder searches, and "bestmove"
   // names the reply the engine expects.
   bool ponderOption = false;

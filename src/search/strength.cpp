@@ -16,10 +16,6 @@ bool decisive(std::int32_t score) {
   return score >= kMateScore - 1000 || score <= -(kMateScore - 1000);
 }
 
-}  // namespace
-
-namespace {
-
 // The settings below are laid out on a scale of rungs; each pair names a
 // rung and the Elo it was measured at (tools/strength: against stockfish's
 // levels at the top, below them level against level). Levels between two
@@ -29,7 +25,8 @@ struct Anchor {
   int rung;
 };
 constexpr Anchor kAnchors[] = {
-    {kMinElo, 600}, {780, 800}, {1020, 1000}, {1150, 1200}, {1390, 1400}, {kMaxElo, 1600},
+    {kMinElo, 600}, {700, 700},   {780, 775},   {920, 848},
+    {1030, 975},    {1150, 1200}, {1390, 1400}, {kMaxElo, 1600},
 };
 static_assert(kAnchors[0].elo == kMinElo && std::end(kAnchors)[-1].elo == kMaxElo);
 
@@ -50,22 +47,30 @@ StrengthSettings strengthSettings(int elo) {
   const int below = kTopRung - rung;
   StrengthSettings s;
   // The search halves its nodes every 60 rungs down (2^(-f/60) taken as
-  // 1 - f/120 between the halvings); at the lowest rungs the depth is cut
-  // too, since the first three iterations always complete.
+  // 1 - f/120 between the halvings). Below rung 900 the depth is cut too,
+  // since the first three iterations always complete: to one ply at rung
+  // 600, two at 800; a ply is worth some 250 points there, so the rungs
+  // between search one ply more in a growing share of their moves.
   const int halvings = below / 60;
   const int rest = below % 60;
   s.nodes = std::max<std::uint64_t>((std::uint64_t{4'000'000} >> halvings) * (120 - rest) / 120, 1);
-  s.maxDepth = rung < 750 ? 1 : rung < 900 ? 2 : 0;
+  if (rung < 800) {
+    s.maxDepth = 1;
+    s.deeperPercent = (rung - 600) / 2;
+  } else if (rung < 900) {
+    s.maxDepth = 2;
+    s.deeperPercent = rung - 800;
+  }
   s.imperfectPercent = below / 20;
   s.marginCp = 30 + below / 4;
   s.candidates = s.imperfectPercent > 0 ? 6 : 1;
   return s;
 }
 
-void narrowLimits(SearchLimits& limits, const StrengthSettings& settings) {
-  if (settings.maxDepth > 0 && (limits.maxDepth <= 0 || limits.maxDepth > settings.maxDepth)) {
-    limits.maxDepth = settings.maxDepth;
-  }
+void narrowLimits(SearchLimits& limits, const StrengthSettings& settings, RandomSequence& random) {
+  int depth = settings.maxDepth;
+  if (settings.deeperPercent > 0 && random.next() % 100 < settings.deeperPercent) ++depth;
+  if (depth > 0 && (limits.maxDepth <= 0 || limits.maxDepth > depth)) limits.maxDepth = depth;
   if (settings.nodes > 0 && (!limits.nodes || *limits.nodes > settings.nodes)) {
     limits.nodes = settings.nodes;
   }

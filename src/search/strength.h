@@ -20,6 +20,7 @@ inline constexpr int kDefaultElo = 1200;
 // search, and now and then a move that is not its best but near it.
 struct StrengthSettings {
   int maxDepth = 0;           // the deepest iteration; 0: no cap
+  int deeperPercent = 0;      // the share of moves searched a ply deeper than that
   std::uint64_t nodes = 0;    // the nodes after which the search stops
   int candidates = 1;         // the best moves scored exactly
   int imperfectPercent = 0;   // the share of moves that are not the best
@@ -30,8 +31,9 @@ struct StrengthSettings {
 // The settings of level `elo`, clamped to [kMinElo, kMaxElo].
 StrengthSettings strengthSettings(int elo);
 
-// Narrows `limits` to what the level searches; limits already narrower stay.
-void narrowLimits(SearchLimits& limits, const StrengthSettings& settings);
+// Narrows `limits` to what the level searches for one move, drawing from
+// `random` whether it goes a ply deeper; limits already narrower stay.
+void narrowLimits(SearchLimits& limits, const StrengthSettings& settings, RandomSequence& random);
 
 // The move a level plays, given the search's choice `best` and the legal
 // root moves it scored exactly (`ranked`, best first): `best`, or with the

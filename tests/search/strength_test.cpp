@@ -35,17 +35,34 @@ TEST(StrengthSettings, NarrowLimitsKeepsTheNarrowerBound) {
   s.maxDepth = 2;
   s.nodes = 1000;
   s.candidates = 6;
+  RandomSequence random;
   SearchLimits wide;
-  narrowLimits(wide, s);
+  narrowLimits(wide, s, random);
   EXPECT_EQ(wide.maxDepth, 2);
   EXPECT_EQ(wide.nodes, 1000u);
   EXPECT_EQ(wide.choices, 6);
   SearchLimits narrow;
   narrow.maxDepth = 1;
   narrow.nodes = 10;
-  narrowLimits(narrow, s);
+  narrowLimits(narrow, s, random);
   EXPECT_EQ(narrow.maxDepth, 1);
   EXPECT_EQ(narrow.nodes, 10u);
+}
+
+TEST(StrengthSettings, ADeeperShareSearchesOnePlyMoreAboutThatOften) {
+  StrengthSettings s;
+  s.maxDepth = 2;
+  s.deeperPercent = 25;
+  RandomSequence random(11);
+  int deeper = 0;
+  for (int i = 0; i < 2000; ++i) {
+    SearchLimits limits;
+    narrowLimits(limits, s, random);
+    ASSERT_TRUE(limits.maxDepth == 2 || limits.maxDepth == 3) << limits.maxDepth;
+    deeper += limits.maxDepth == 3;
+  }
+  EXPECT_GT(deeper, 2000 * 20 / 100);
+  EXPECT_LT(deeper, 2000 * 30 / 100);
 }
 
 // Moves 1 to 5 as stand-ins; scores best first.
