@@ -254,14 +254,18 @@ async function runOn(page, url, isolated, label) {
   const took = Date.now() - clicked;
   await engineMoveShown(page, game);
   console.log(`${label}: Move now answered in ${took} ms (page answered in ${answer} ms while thinking)`);
-  await page.click("#book");
 
-  // Playing Black: the engine opens, on a board turned round.
+  // Playing Black at the lowest strength, the book still off: the engine
+  // opens, on a board turned round, and its search stops at the level's one
+  // or two plies.
   await setOption(page, "movetime", "500");
+  await setOption(page, "level", "500");
   await page.select("#side", "b");
   await waitForTurn(page, 1);
   game = new Chess();
   await engineMoveShown(page, game);
+  const depths = await page.$$eval("#thinking .depth", (d) => d.map((e) => e.textContent));
+  check(depths.length > 0 && depths.every((d) => d === "d1" || d === "d2"), `at level 500 the thinking went to ${depths.join(" ")}`);
   const rowOf = (square) =>
     page.$eval(`#board rect[data-square="${square}"]`, (r) => r.getBoundingClientRect().y);
   check((await rowOf("h8")) > (await rowOf("a1")), "playing Black, the board is not turned round");

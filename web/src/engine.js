@@ -90,10 +90,13 @@ export class Engine {
 
   // The engine's move (UCI text, "0000" when it has none) for the game from
   // the initial position through `moves` (UCI texts).
-  think(moves, {movetime, book, rules}) {
+  // `level`: the strength level (UCI_Elo), null for full strength.
+  think(moves, {movetime, book, rules, level = null}) {
     if (this.search) this.abandon();
     this.send(`setoption name useInternalOpeningBook value ${book ? "true" : "false"}`);
     this.send(`setoption name Full Rules value ${rules ? "true" : "false"}`);
+    this.send(`setoption name UCI_LimitStrength value ${level === null ? "false" : "true"}`);
+    if (level !== null) this.send(`setoption name UCI_Elo value ${level}`);
     this.send("position startpos" + (moves.length ? " moves " + moves.join(" ") : ""));
     const id = this.send(`go movetime ${movetime}`);
     this.moves = moves;

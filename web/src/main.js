@@ -170,6 +170,7 @@ async function engineTurn() {
       movetime: Number($("movetime").value),
       book: $("book").checked,
       rules: $("rules").checked,
+      level: $("level").value ? Number($("level").value) : null,
     });
   } catch (e) {
     fail(e.message);
