@@ -44,7 +44,8 @@ void applyCommandLine(Engine& engine, int argc, const char* const* argv) {
     if (arg == "-book") bookEnabled = true;
     if (arg == "-variety") engine.setBookVariety(true);
     if (arg == "-rules") engine.setFullRules(true);
-    if (arg == "-elo" && i + 1 < argc) {
+    // A level is a number: "-elo -book" leaves -book to be read as a switch.
+    if (arg == "-elo" && i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
       engine.limitStrength = true;
       engine.elo = std::clamp(readInteger(argv[++i]), kMinElo, kMaxElo);
     }
