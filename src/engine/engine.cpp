@@ -122,7 +122,7 @@ Move Engine::levelChoice(Move best) {
   for (const RootMove& r : searcher_->rankedMoves()) {
     if (isLegalMove(r.move)) legal.push_back(r);
   }
-  return chooseMove(best, legal, strengthSettings(elo), strengthRandom_);
+  return chooseMove(best, searcher_->bestScore(), legal, strengthSettings(elo), strengthRandom_);
 }
 
 std::string Engine::playSearchedMove(Move move) {

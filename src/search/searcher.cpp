@@ -260,6 +260,9 @@ Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
     return kNoMove;
   }
   if (!lastLine.empty() && lastLine.front() == chosen) bestLine_ = lastLine;
+  bestScore_ = std::find_if(list.begin(), list.end(), [&](const RootMove& r) {
+                 return r.move == chosen;
+               })->score;
   return chosen;
 }
 

@@ -64,6 +64,10 @@ class Searcher {
   // scores, best first, as many as the limits' choices or multiPv asked;
   // empty when only one was asked or no iteration completed.
   const RootMoveList& rankedMoves() const { return completedRanking_; }
+  // The score of the move the last findBestMove returned, for the side to
+  // move (one point more than the search found, when it was the best of a
+  // completed iteration).
+  std::int32_t bestScore() const { return bestScore_; }
   // During a search, the best move found so far: the running iteration's,
   // else the last completed one's; none before any.
   Move bestSoFar() const {
@@ -133,6 +137,7 @@ class Searcher {
   std::vector<Move> completedLine_;  // the last completed iteration's
   RootMoveList iterationRanking_;    // the running iteration's best moves, when ranked
   RootMoveList completedRanking_;    // the last completed iteration's
+  std::int32_t bestScore_ = 0;
 
   std::uint64_t nextClockCheck_ = kClockCheckInterval;
   std::optional<double> deadline_;  // armed from depth 4 on

@@ -77,9 +77,12 @@ void narrowLimits(SearchLimits& limits, const StrengthSettings& settings, Random
   limits.choices = std::max(limits.choices, settings.candidates);
 }
 
-Move chooseMove(Move best, std::span<const RootMove> ranked, const StrengthSettings& settings,
-                RandomSequence& random) {
-  if (settings.imperfectPercent <= 0 || ranked.size() < 2 || decisive(ranked.front().score)) {
+Move chooseMove(Move best, std::int32_t bestScore, std::span<const RootMove> ranked,
+                const StrengthSettings& settings, RandomSequence& random) {
+  // The search's choice may come from an iteration cut short, deeper than
+  // the ranking: its own score counts too.
+  if (settings.imperfectPercent <= 0 || ranked.size() < 2 || decisive(ranked.front().score) ||
+      decisive(bestScore)) {
     return best;
   }
   if (random.next() % 100 >= settings.imperfectPercent) return best;

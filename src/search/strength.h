@@ -35,12 +35,12 @@ StrengthSettings strengthSettings(int elo);
 // `random` whether it goes a ply deeper; limits already narrower stay.
 void narrowLimits(SearchLimits& limits, const StrengthSettings& settings, RandomSequence& random);
 
-// The move a level plays, given the search's choice `best` and the legal
-// root moves it scored exactly (`ranked`, best first): `best`, or with the
-// level's share, drawn from `random`, another one within its margin. A
-// decisive score (a mate or a king's capture either way) is always played
-// as found.
-Move chooseMove(Move best, std::span<const RootMove> ranked, const StrengthSettings& settings,
-                RandomSequence& random);
+// The move a level plays, given the search's choice `best` with its score
+// and the legal root moves the last completed iteration scored exactly
+// (`ranked`, best first): `best`, or with the level's share, drawn from
+// `random`, another one within its margin. A decisive score (a mate or a
+// king's capture either way) is always played as found.
+Move chooseMove(Move best, std::int32_t bestScore, std::span<const RootMove> ranked,
+                const StrengthSettings& settings, RandomSequence& random);
 
 }  // namespace tolvarine

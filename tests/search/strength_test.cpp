@@ -81,7 +81,7 @@ TEST(ChooseMove, SlipsOnlyWithinTheMarginAndAboutAsOftenAsTheShare) {
   RandomSequence random(7);
   int slips = 0;
   for (int i = 0; i < 2000; ++i) {
-    const Move m = chooseMove(1, list, s, random);
+    const Move m = chooseMove(1, list.front().score, list, s, random);
     ASSERT_TRUE(m == 1 || m == 2 || m == 3) << m;
     slips += m != 1;
   }
@@ -103,11 +103,16 @@ TEST(ChooseMove, PlaysDecisiveScoresAsFound) {
       {ranked({-(kMateScore - 2), -(kMateScore - 4)}), "the longest defence"},
   };
   for (const auto& c : cases) {
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(chooseMove(1, c.list, s, random), 1u) << c.what;
+    for (int i = 0; i < 50; ++i)
+      EXPECT_EQ(chooseMove(1, c.list.front().score, c.list, s, random), 1u) << c.what;
   }
+  // A mate found by an iteration cut short, which the completed one's
+  // ranking does not show, is played too.
+  const RootMoveList shallow = ranked({30, 20, 10});
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(chooseMove(1, kMateScore - 5, shallow, s, random), 1u);
   // Nor does a slip walk into a mate when the best move is quiet.
   const RootMoveList quiet = ranked({0, -(kMateScore - 2)});
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(chooseMove(1, quiet, s, random), 1u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(chooseMove(1, 0, quiet, s, random), 1u);
 }
 
 // A game the engine plays against itself at a level, from a fresh engine.
