@@ -3,15 +3,16 @@
 #   -e ENGINE  the engine to measure (default build/native/tolvarine of this tree)
 #   -a ARGS    its command-line switches, e.g. "-rules" (default none)
 #   -l LEVELS  stockfish UCI_Elo levels, comma-separated (default 1350,1500,1800)
-#   -t         the opponent is the engine itself at each level (-elo LEVEL), not stockfish
+#   -t         the opponent is the engine itself at each level (-elo LEVEL -variety), not stockfish
 #   -g GAMES   games per level, even (default 40: every opening line twice)
 #   -j JOBS    xboard instances playing at once (default 4)
 #   -o DIR     output folder (default build/strength/DATE-TIME of this tree); run
 #              again on the same folder, it plays only the pairs of games missing
 #
 # Plays the engine (xboard protocol, no book) under xboard and Xvfb against
-# stockfish weakened with UCI_LimitStrength (through polyglot), 40 moves in
-# 20 s, from the lines of openings.pgn. Each xboard instance plays one line
+# stockfish weakened with UCI_LimitStrength (through polyglot), or with -t
+# against its own strength levels, 40 moves in 20 s, from the lines of
+# openings.pgn. Each xboard instance plays one line
 # twice with the colours swapped. Prints, per level, the score and the Elo
 # difference with its 95 % interval, and the time forfeits, illegal moves and
 # crashes of either side. A benchmark: it takes tens of minutes.
