@@ -148,7 +148,8 @@ TEST(StrengthLevel, ChoicesAreLegalAndTheSameForTheSameSeed) {
 }
 
 TEST(StrengthLevel, TheLowestLevelDepartsFromTheFullSearch) {
-  // Same search limits, no slips: only the level's own choices differ.
+  // Both search alike; the full engine plays the search's best, so every
+  // move of the weak one that differs is a slip.
   Engine full{Output([](std::string_view) {})};
   Engine weak{Output([](std::string_view) {})};
   weak.limitStrength = true;
