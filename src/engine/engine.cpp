@@ -112,7 +112,7 @@ Move Engine::searchOnly(Board& position, const SearchLimits& limits) {
 }
 
 SearchLimits Engine::forPlay(SearchLimits limits) {
-  if (limitStrength) narrowLimits(limits, strengthSettings(elo), strengthRandom_);
+  if (limitStrength) narrowLimits(limits, strengthSettings(elo, fullRules()), strengthRandom_);
   return limits;
 }
 
@@ -122,7 +122,8 @@ Move Engine::levelChoice(Move best) {
   for (const RootMove& r : searcher_->rankedMoves()) {
     if (isLegalMove(r.move)) legal.push_back(r);
   }
-  return chooseMove(best, searcher_->bestScore(), legal, strengthSettings(elo), strengthRandom_);
+  return chooseMove(best, searcher_->bestScore(), legal, strengthSettings(elo, fullRules()),
+                    strengthRandom_);
 }
 
 std::string Engine::playSearchedMove(Move move) {

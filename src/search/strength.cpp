@@ -19,20 +19,32 @@ bool decisive(std::int32_t score) {
 // The settings below are laid out on a scale of rungs; each pair names a
 // rung and the Elo it was measured at (tools/strength: against stockfish's
 // levels at the top, below them level against level). Levels between two
-// pairs take the rung between theirs in proportion.
+// pairs take the rung between theirs in proportion, levels beyond the ends
+// the end's rung.
 struct Anchor {
   int elo;
   int rung;
 };
-constexpr Anchor kAnchors[] = {
+// Under the default rules, whose stalemates and repetitions draw many of a
+// weak level's games.
+constexpr Anchor kDefaultRulesAnchors[] = {
     {kMinElo, 600}, {700, 700},   {780, 775},   {920, 848},
     {1030, 975},    {1150, 1200}, {1390, 1400}, {kMaxElo, 1600},
 };
-static_assert(kAnchors[0].elo == kMinElo && std::end(kAnchors)[-1].elo == kMaxElo);
+static_assert(std::begin(kDefaultRulesAnchors)->elo == kMinElo &&
+              std::end(kDefaultRulesAnchors)[-1].elo == kMaxElo);
+// Under the full rules a level converts those games, and the rungs stand
+// further apart.
+constexpr Anchor kFullRulesAnchors[] = {
+    {340, 600},   {472, 700},   {687, 800},   {782, 821},   {871, 848},   {1045, 899},
+    {1157, 1000}, {1315, 1200}, {1376, 1241}, {1509, 1400}, {1668, 1600},
+};
 
-int rungOf(int elo) {
-  const Anchor* hi = std::begin(kAnchors) + 1;
-  while (hi + 1 != std::end(kAnchors) && hi->elo < elo) ++hi;
+int rungOf(std::span<const Anchor> anchors, int elo) {
+  if (elo <= anchors.front().elo) return anchors.front().rung;
+  if (elo >= anchors.back().elo) return anchors.back().rung;
+  auto hi = anchors.begin() + 1;
+  while (hi->elo < elo) ++hi;
   const Anchor& lo = hi[-1];
   return lo.rung + (elo - lo.elo) * (hi->rung - lo.rung) / (hi->elo - lo.elo);
 }
@@ -42,8 +54,10 @@ constexpr int kTopRung = 1600;
 
 }  // namespace
 
-StrengthSettings strengthSettings(int elo) {
-  const int rung = rungOf(std::clamp(elo, kMinElo, kMaxElo));
+StrengthSettings strengthSettings(int elo, bool fullRules) {
+  const int rung = rungOf(fullRules ? std::span<const Anchor>(kFullRulesAnchors)
+                                    : std::span<const Anchor>(kDefaultRulesAnchors),
+                          std::clamp(elo, kMinElo, kMaxElo));
   const int below = kTopRung - rung;
   StrengthSettings s;
   // The search halves its nodes every 60 rungs down (2^(-f/60) taken as

@@ -28,8 +28,10 @@ struct StrengthSettings {
   friend bool operator==(const StrengthSettings&, const StrengthSettings&) = default;
 };
 
-// The settings of level `elo`, clamped to [kMinElo, kMaxElo].
-StrengthSettings strengthSettings(int elo);
+// The settings of level `elo`, clamped to [kMinElo, kMaxElo], for a game
+// played by the default rules or by the full rules (Searcher::fullRules),
+// which were measured apart.
+StrengthSettings strengthSettings(int elo, bool fullRules = false);
 
 // Narrows `limits` to what the level searches for one move, drawing from
 // `random` whether it goes a ply deeper; limits already narrower stay.

@@ -16,18 +16,23 @@ namespace {
 
 // Weaker levels search less and slip more; the top level never slips.
 TEST(StrengthSettings, WeakenMonotonicallyDownTheScale) {
-  StrengthSettings above = strengthSettings(kMaxElo);
-  EXPECT_EQ(above.imperfectPercent, 0);
-  for (int elo = kMaxElo - 50; elo >= kMinElo; elo -= 50) {
-    const StrengthSettings s = strengthSettings(elo);
-    EXPECT_LE(s.nodes, above.nodes) << elo;
-    EXPECT_GE(s.imperfectPercent, above.imperfectPercent) << elo;
-    EXPECT_GE(s.marginCp, above.marginCp) << elo;
-    EXPECT_GT(s.nodes, 0u) << elo;
-    above = s;
+  for (const bool rules : {false, true}) {
+    StrengthSettings above = strengthSettings(kMaxElo, rules);
+    for (int elo = kMaxElo - 10; elo >= kMinElo; elo -= 10) {
+      const StrengthSettings s = strengthSettings(elo, rules);
+      EXPECT_LE(s.nodes, above.nodes) << elo << " " << rules;
+      EXPECT_GE(s.imperfectPercent, above.imperfectPercent) << elo << " " << rules;
+      EXPECT_GE(s.marginCp, above.marginCp) << elo << " " << rules;
+      EXPECT_GT(s.nodes, 0u) << elo;
+      above = s;
+    }
+    EXPECT_EQ(strengthSettings(kMinElo - 500, rules), strengthSettings(kMinElo, rules));
+    EXPECT_EQ(strengthSettings(kMaxElo + 500, rules), strengthSettings(kMaxElo, rules));
   }
-  EXPECT_EQ(strengthSettings(kMinElo - 500), strengthSettings(kMinElo));
-  EXPECT_EQ(strengthSettings(kMaxElo + 500), strengthSettings(kMaxElo));
+  // The top level by the default rules never slips; by the full rules, where
+  // the same settings play stronger, it plays a weaker rung.
+  EXPECT_EQ(strengthSettings(kMaxElo).imperfectPercent, 0);
+  EXPECT_LT(strengthSettings(kMaxElo, true).nodes, strengthSettings(kMaxElo).nodes);
 }
 
 TEST(StrengthSettings, NarrowLimitsKeepsTheNarrowerBound) {

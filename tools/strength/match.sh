@@ -1,9 +1,10 @@
 #!/bin/bash
-# Usage: tools/strength/match.sh [-e ENGINE] [-a ARGS] [-l LEVELS] [-t] [-g GAMES] [-j JOBS] [-o DIR]
+# Usage: tools/strength/match.sh [-e ENGINE] [-a ARGS] [-l LEVELS] [-t [-b ARGS]] [-g GAMES] [-j JOBS] [-o DIR]
 #   -e ENGINE  the engine to measure (default build/native/tolvarine of this tree)
 #   -a ARGS    its command-line switches, e.g. "-rules" (default none)
 #   -l LEVELS  stockfish UCI_Elo levels, comma-separated (default 1350,1500,1800)
 #   -t         the opponent is the engine itself at each level (-elo LEVEL -variety), not stockfish
+#   -b ARGS    with -t, the opponent's further switches, e.g. "-rules" (default none)
 #   -g GAMES   games per level, even (default 40: every opening line twice)
 #   -j JOBS    xboard instances playing at once (default 4)
 #   -o DIR     output folder (default build/strength/DATE-TIME of this tree); run
@@ -22,17 +23,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 engine=$root/build/native/tolvarine
 engine_args=
+opponent_args=
 opponent=stockfish
 levels=1350,1500,1800
 games=40
 jobs=4
 out=
 
-usage() { sed -n '2,10s/^# \{0,1\}//p' "$0" >&2; exit 2; }
-while getopts e:a:l:g:j:o:th opt; do
+usage() { sed -n '2,11s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+while getopts e:a:b:l:g:j:o:th opt; do
   case $opt in
     e) engine=$OPTARG ;;
     a) engine_args=$OPTARG ;;
+    b) opponent_args=$OPTARG ;;
     t) opponent=self ;;
     l) levels=$OPTARG ;;
     g) games=$OPTARG ;;
@@ -47,7 +50,7 @@ die() { echo "match.sh: $*" >&2; exit 2; }
 [ -x "$engine" ] || die "no engine at $engine (build it first)"
 engine=$(readlink -f "$engine")
 # xboard splits the engine's command line itself: keep it to plain switches.
-case $engine_args in *[!-a-zA-Z0-9\ ]*) die "engine switches may hold only letters, digits, '-' and spaces" ;; esac
+case $engine_args$opponent_args in *[!-a-zA-Z0-9\ ]*) die "engine switches may hold only letters, digits, '-' and spaces" ;; esac
 case $games in '' | *[!0-9]*) die "games must be a number" ;; esac
 if [ $((games % 2)) != 0 ] || [ "$games" = 0 ]; then
   die "games must be even (colours alternate)"
@@ -76,7 +79,7 @@ out=$(readlink -f "$out")
   echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
   echo "stockfish: $(echo quit | /usr/games/stockfish | head -n 1)"
   echo "xboard: $(dpkg-query -W -f '${Version}' xboard 2>/dev/null)"
-  echo "opponent: $opponent; levels: $levels; games per level: $games; jobs: $jobs"
+  echo "opponent: $opponent $opponent_args; levels: $levels; games per level: $games; jobs: $jobs"
 } >>"$out/run.txt"
 echo "$opponent" >"$out/opponent"
 
@@ -89,7 +92,7 @@ play_pair() {
   # control; the larger overhead covers xboard's and polyglot's latency on a
   # loaded machine, so it does not lose on time for want of a margin.
   if [ "$opponent" = self ]; then
-    first="$engine -elo $level -variety"
+    first="$engine${opponent_args:+ $opponent_args} -elo $level -variety"
     first_name="Level $level"
   else
     first="/usr/games/polyglot $dir/pg.ini"
