@@ -121,8 +121,9 @@ TEST(ChooseMove, PlaysDecisiveScoresAsFound) {
 }
 
 // A game the engine plays against itself at a level, from a fresh engine.
-std::vector<std::string> selfPlay(int elo, int plies) {
+std::vector<std::string> selfPlay(int elo, int plies, bool rules = false) {
   Engine engine{Output([](std::string_view) {})};
+  engine.setFullRules(rules);
   engine.limitStrength = true;
   engine.elo = elo;
   std::vector<std::string> moves;
@@ -150,6 +151,9 @@ TEST(StrengthLevel, ChoicesAreLegalAndTheSameForTheSameSeed) {
     EXPECT_EQ(first.size(), 40u) << elo;
     EXPECT_EQ(selfPlay(elo, 40), first) << elo;
   }
+  // By the full rules a level draws its depth too.
+  const auto ruled = selfPlay(kMinElo, 40, true);
+  EXPECT_EQ(selfPlay(kMinElo, 40, true), ruled);
 }
 
 TEST(StrengthLevel, TheLowestLevelDepartsFromTheFullSearch) {
