@@ -13,7 +13,7 @@ namespace {
 // A mate, or the capture of a king, for either side: such a move is no
 // place for a deliberate slip, nor one to slip into.
 bool decisive(std::int32_t score) {
-  return score >= kMateScore - 1000 || score <= -(kMateScore - 1000);
+  return score >= kMateScore - kMaxMatePlies || score <= -(kMateScore - kMaxMatePlies);
 }
 
 // The settings below are laid out on a scale of rungs; each pair names a
