@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,13 +10,13 @@
 #include "board/board.h"
 #include "board/random_sequence.h"
 #include "book/opening_book.h"
+#include "engine/game.h"
+#include "engine/options.h"
 #include "engine/output.h"
 #include "engine/protocol.h"
 #include "engine/report.h"
 #include "engine/time_control.h"
-#include "notation/can_move_parser.h"
 #include "search/search_limits.h"
-#include "search/strength.h"
 
 namespace tolvarine {
 
@@ -33,8 +32,9 @@ inline constexpr std::string_view kBanner =
     "Speaks the xboard protocol from the start; send \"uci\" for UCI\n"
     "Start it with -book to play from its internal opening book\n";
 
-// The game as the front end sees it: the position, the book, the searcher and
-// the clock settings. Built once; the handlers act on the game only through it.
+// The front end's engine: the game with the book that follows it, the
+// searcher, the settings and the clock. Built once; the handlers act on the
+// game only through it.
 class Engine {
  public:
   // Every line goes to `output`: standard output unless told otherwise.
@@ -42,6 +42,17 @@ class Engine {
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
+
+  const Settings& settings() const { return settings_; }
+  // Sets one option from its text (option NAME=VALUE, or setoption's value).
+  void setOption(const Option& option, std::string_view value);
+  // After `option` has been set in a copy of the settings given here.
+  void setOption(const Option& option, const Settings& changed);
+  // Every setting at once, as a fresh process has them when `settings` is
+  // default-constructed.
+  void configure(const Settings& settings);
+  // xboard "hard" and "easy".
+  void setXboardPonder(bool on) { settings_.xboardPonder = on; }
 
   // Chooses (book, else search), writes and plays the engine's move, in
   // coordinate form (e2e4, e7e8q, castling as the king's move e1g1) for both
@@ -63,65 +74,31 @@ class Engine {
   std::optional<std::string> hint();
   // What the book plays next here: none when it is out of step with the game.
   std::vector<OpeningBook::Choice> bookChoices() const;
-  bool hasLegalMove();
-  // The move `text` stands for in the game's position, if it is a generated
-  // move there.
-  Move moveFromText(std::string_view text);
-  Searcher& searcher();
   // Plays a move received from the interface when its code is one of the
   // generated moves; otherwise prints the rejection report and returns false.
   bool playUserMove(std::string_view text);
-  // Replaces the game board. A position the move generator cannot be given
-  // (a pawn on rank 1 or 8) is refused: false, and the board stays.
+  // Replaces the game's position (see Game::set); a new game for the clock.
   bool setPosition(std::string_view fen);
   // Takes back the last `plies` moves played since the position was set, or
   // as many as there are. The book takes back those it was told.
   void takeBack(int plies);
-  // Moves played since the position was set, oldest first.
-  const std::vector<Move>& moves() const { return moves_; }
-  // The full rules (Searcher::fullRules) in the engine's searches.
-  void setFullRules(bool on);
-  bool fullRules() const;
-  // The xboard claim of a draw the game has reached, when it has: the
-  // position's third occurrence since the position was set, or the hundredth
-  // ply without a capture or pawn move (a mate on it stands).
-  std::optional<std::string> drawClaim() const;
   // Asked during a search whether the interface wants the move now; an empty
   // function makes searches uninterruptible again.
   void listenDuringSearch(std::function<bool()> stopRequested);
   void resetBook();
-  // On: the book's choices are drawn from a sequence seeded from the clock,
-  // so that fresh processes open differently. Off: from the fixed sequence,
-  // restarted where a fresh process's book begins.
-  void setBookVariety(bool on);
-  bool bookVariety() const { return bookVariety_; }
-  // UCI "Move Overhead": milliseconds the hard limits of the interface's
-  // clock keep for writing the move and for the interface's own latency.
-  std::int32_t moveOverheadMs = kDefaultMoveOverheadMs;
-  // MultiPV: the best root moves each iteration reports.
-  std::int32_t multiPv = 1;
-  // UCI_LimitStrength and UCI_Elo: the engine plays at level `elo`
-  // (search/strength.h) instead of its own strength.
-  bool limitStrength = false;
-  std::int32_t elo = kDefaultElo;
   // The limits of a search for a move to play: `limits`, narrowed to the
   // level's when the strength is limited.
   SearchLimits forPlay(SearchLimits limits);
-  // UCI "Ponder": the interface may ask for ponder searches, and "bestmove"
-  // names the reply the engine expects.
-  bool ponderOption = false;
-  bool isInitialPosition() const;
   void setPost(bool on);
   void showMoves();
   void benchmark();
   void showBoard();
 
-  // The xboard result line for a side to move that has no legal move.
-  std::string resultLine() const;
-
-  Protocol& protocol() { return *protocol_; }
+  Game& game() { return game_; }
+  const Game& game() const { return game_; }
+  Searcher& searcher();
+  Protocol& protocol() { return protocol_; }
   Output& output() { return output_; }
-  const Board& board() const { return *board_; }
   const OpeningBook& book() const { return *book_; }
   // The book's own board is the game position: only then may it be consulted
   // or told a move.
@@ -130,50 +107,41 @@ class Engine {
   TimeControl timeControl;
 
  private:
-  // A book move is played only when it is a legal move of the game position.
-  bool isLegalMove(Move move);
-  // Writes what the game board reported of impossible values.
-  void writeDiagnostics();
-  // Under the full rules: the game's positions the search may repeat.
-  void giveGameToSearch();
+  // The settings a search reads, and under the full rules the game's
+  // positions it may repeat.
+  void prepareSearch(bool giveGame);
   // Notes the line the search found for the move just played.
   void noteExpectedReply(Move played);
   // The move to play after a search for a move found `best`: that move, or
   // the level's own choice when the strength is limited.
   Move levelChoice(Move best);
+  // The book's and the level's random sequences, as the variety asks.
+  void reseed();
 
-  // Built in declaration order: clock defaults, output, board, parser,
-  // protocol (which prints "feature done=0"), the reports that write in its
-  // form, book, searcher.
-  // Plays `move` on the game board and notes it for a takeback.
-  void play(Move move);
-
+  // Built in declaration order: output, protocol (which prints
+  // "feature done=0"), the reports that write in its form, searcher (whose
+  // move generator the game asks), game, book.
   Output output_;
-  std::unique_ptr<Board> board_;
+  Protocol protocol_;
+  ProtocolReport searchReport_;
+  ProtocolBookReport bookReport_;
+  std::unique_ptr<AlphaBetaNegamaxSearcher> searcher_;
+  Game game_;
   // The fixed sequence as the book finds it, once the board has drawn its keys.
   RandomSequence fixedBookSequence_;
-  bool bookVariety_ = false;
+  std::unique_ptr<OpeningBook> book_;
+  Settings settings_;
   // The limited strength's draws: a fixed sequence, from the clock with the
   // book's variety, apart from the book's so that neither shifts the other.
   RandomSequence strengthRandom_;
-  std::vector<Move> moves_;
   // The reply the last engine move expects, and the game after that move.
   Move expectedReply_ = kNoMove;
   std::unique_ptr<Board> afterEngineMove_;
-  // For each position since the last one set, the current one last: its
-  // key and its count of plies since a capture or pawn move.
-  std::vector<std::uint64_t> keys_;
-  std::vector<int> halfmoveClocks_;
-  CANMoveParser moveParser_;
-  std::unique_ptr<Protocol> protocol_;
-  std::unique_ptr<ProtocolReport> searchReport_;
-  std::unique_ptr<ProtocolBookReport> bookReport_;
-  std::unique_ptr<OpeningBook> book_;
-  std::unique_ptr<AlphaBetaNegamaxSearcher> searcher_;
 };
 
-// The command line's switches: -book, -variety, -rules, and -elo N (the
-// strength limited to level N); every other argument is ignored.
+// The command line's switches, as the options table names them (-book,
+// -variety, -rules, and -elo N: the strength limited to level N); every
+// other argument is ignored.
 void applyCommandLine(Engine& engine, int argc, const char* const* argv);
 
 }  // namespace tolvarine

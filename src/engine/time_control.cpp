@@ -108,27 +108,6 @@ double TimeControl::hardLimitSeconds(std::int32_t budget) const {
   return std::min(static_cast<double>(budget), clock / 3.0);
 }
 
-SearchLimits uciLimits(const UciGo& go, std::int32_t overheadMs) {
-  constexpr double kFixedSeconds = 10.0;
-  MoveTime time{static_cast<float>(kFixedSeconds), kFixedSeconds};
-  if (go.moveTimeMs) {
-    time = {static_cast<float>(*go.moveTimeMs / 1000.0), *go.moveTimeMs / 1000.0};
-  } else if (go.clockMs) {
-    time = uciClockTime(*go.clockMs, go.incrementMs, go.movesToGo, kFixedSeconds);
-  }
-  SearchLimits limits = budgetOnly(time.budget);
-  limits.hardLimit = time.hardLimit;
-  limits.maxDepth = go.depth;
-  if (go.moveTimeMs || go.clockMs) {
-    limits.hardLimit = std::max(0.0, time.hardLimit - overheadMs / 1000.0);
-  }
-  if (go.infinite) {
-    limits.infinite = true;
-    limits.hardLimit.reset();
-  }
-  return limits;
-}
-
 MoveTime uciClockTime(std::int32_t clockMs, std::int32_t incrementMs, std::int32_t movesToGo,
                       double cap) {
   const double clock = clockMs / 1000.0;

@@ -97,28 +97,4 @@ struct MoveTime {
 MoveTime uciClockTime(std::int32_t clockMs, std::int32_t incrementMs, std::int32_t movesToGo,
                       double cap);
 
-// The figures of a UCI "go" that bound its search, for the side to move.
-struct UciGo {
-  std::optional<std::int32_t> clockMs;     // wtime or btime
-  std::optional<std::int32_t> moveTimeMs;  // movetime
-  std::int32_t incrementMs = 0;            // winc or binc
-  std::int32_t movesToGo = 0;
-  std::int32_t depth = 0;
-  bool infinite = false;
-};
-
-// What an interface allows for writing the move and for its own latency
-// when it gives no "Move Overhead".
-inline constexpr std::int32_t kDefaultMoveOverheadMs = 30;
-inline constexpr std::int32_t kMaxMoveOverheadMs = 5000;
-// The most best lines a search reports at once (MultiPV).
-inline constexpr std::int32_t kMaxMultiPv = 64;
-
-// The search of a UCI "go": movetime as budget and hard limit, else the
-// clock shared out by uciClockTime, else the fixed 10 seconds; depth caps the
-// deepening, infinite lifts every time limit. A hard limit that comes from
-// the interface's figures ends `overheadMs` early, so that the move reaches
-// it in time.
-SearchLimits uciLimits(const UciGo& go, std::int32_t overheadMs);
-
 }  // namespace tolvarine

@@ -37,7 +37,7 @@ class OpeningBookTest : public ::testing::Test {
  protected:
   OpeningBookTest() {
     ::testing::internal::CaptureStdout();
-    protocol = std::make_unique<Protocol>(nullptr, output);  // prints the xboard greeting
+    protocol = std::make_unique<Protocol>(output);  // prints the xboard greeting
     report = std::make_unique<ProtocolBookReport>(*protocol);
     book = std::make_unique<OpeningBook>(report.get());
     (void)captured();

@@ -11,6 +11,9 @@
 namespace tolvarine {
 namespace {
 
+// The book switched as its option sets it.
+void setBook(Engine& engine, bool on) { engine.setOption(*findOption("Book"), on ? "1" : "0"); }
+
 std::vector<std::string> tokensOf(std::string_view line) {
   TokenReader reader(line);
   std::vector<std::string> out;
@@ -50,12 +53,10 @@ TEST(EqualsIgnoringCase, FoldsAsciiLettersOnly) {
 class CommandsTest : public testing::Test {
  protected:
   void SetUp() override {
-    bookEnabled = false;
     testing::internal::CaptureStdout();
     engine = std::make_unique<Engine>();
     testing::internal::GetCapturedStdout();
   }
-  void TearDown() override { bookEnabled = false; }
 
   // Runs the lines and returns what they printed.
   std::string run(std::initializer_list<std::string_view> lines) {
@@ -89,9 +90,9 @@ TEST_F(CommandsTest, SetOptionSwitchesTheBook) {
       {true, "setoption name useInternalOpeningBook value false\r", true},
   };
   for (const auto& c : cases) {
-    bookEnabled = c.before;
+    setBook(*engine, c.before);
     EXPECT_EQ(run({c.line}), "") << c.line;
-    EXPECT_EQ(bookEnabled, c.after) << c.line;
+    EXPECT_EQ(engine->settings().book, c.after) << c.line;
   }
 }
 
@@ -117,14 +118,14 @@ TEST_F(CommandsTest, BookVarietyInBothProtocols) {
   for (const auto& c : cases) {
     run({c.uci ? "uci" : "xboard"});
     EXPECT_EQ(run({c.line}), "") << c.line;
-    EXPECT_EQ(engine->bookVariety(), c.after) << c.line;
+    EXPECT_EQ(engine->settings().bookVariety, c.after) << c.line;
   }
 }
 
 TEST_F(CommandsTest, SetOptionIsNoXboardCommand) {
-  bookEnabled = false;
+  setBook(*engine, false);
   EXPECT_EQ(run({"setoption name useInternalOpeningBook value true"}), "");
-  EXPECT_FALSE(bookEnabled);
+  EXPECT_FALSE(engine->settings().book);
 }
 
 TEST_F(CommandsTest, OnlyTheFirstTokenQuits) {
@@ -143,19 +144,19 @@ TEST_F(CommandsTest, NulEndsTheLine) {
 }
 
 TEST_F(CommandsTest, AnalysisNeverMovesAndLeavesTheBookAlone) {
-  bookEnabled = true;
+  setBook(*engine, true);
   run({"st 0", "analyze"});
   EXPECT_TRUE(engine->protocol().analyzing);
   // A move received is played and not answered, also after "new".
   EXPECT_EQ(run({"usermove e2e4"}), "user has moved:e2e4\n");
   EXPECT_EQ(run({"new", "d2d4"}), "user has moved:d2d4\n");
-  EXPECT_EQ(engine->moves().size(), 1u);
+  EXPECT_EQ(engine->game().moves().size(), 1u);
   // "exit" leaves analysis for force mode: the engine moves again on "go".
   run({"exit"});
   EXPECT_FALSE(engine->protocol().analyzing);
   EXPECT_TRUE(engine->protocol().force);
   EXPECT_EQ(run({"usermove d7d5"}), "user has moved:d7d5\n");
-  EXPECT_TRUE(bookEnabled);
+  EXPECT_TRUE(engine->settings().book);
   EXPECT_NE(run({"go"}).find("\nmove "), std::string::npos);
 }
 }  // namespace

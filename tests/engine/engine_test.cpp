@@ -15,17 +15,18 @@
 namespace tolvarine {
 namespace {
 
+// The book switched as its option sets it.
+void setBook(Engine& engine, bool on) { engine.setOption(*findOption("Book"), on ? "1" : "0"); }
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bookEnabled = false;
     ::testing::internal::CaptureStdout();
     engine = std::make_unique<Engine>();
     constructionOutput = ::testing::internal::GetCapturedStdout();
   }
-  void TearDown() override { bookEnabled = false; }
 
-  bool boardIs(std::string_view fen) { return engine->board().equals(Board(fen)); }
+  bool boardIs(std::string_view fen) { return engine->game().board().equals(Board(fen)); }
 
   // Plays the moves, which must all be accepted, discarding what they print.
   void play(std::initializer_list<const char*> moves) {
@@ -50,14 +51,14 @@ TEST_F(EngineTest, ConstructionAnnouncesXboardModeOnly) {
   EXPECT_FALSE(engine->protocol().force);
   EXPECT_EQ(engine->timeControl.mode, TimeControlMode::FixedTime);
   EXPECT_EQ(engine->timeControl.fixedSeconds, 10);
-  EXPECT_TRUE(engine->isInitialPosition());
+  EXPECT_TRUE(engine->game().isInitialPosition());
 }
 
 TEST_F(EngineTest, InitialPositionIgnoresHowItWasReached) {
   play({"g1f3", "g8f6", "f3g1", "f6g8"});
-  EXPECT_TRUE(engine->isInitialPosition());
+  EXPECT_TRUE(engine->game().isInitialPosition());
   play({"e2e4"});
-  EXPECT_FALSE(engine->isInitialPosition());
+  EXPECT_FALSE(engine->game().isInitialPosition());
 }
 
 // Only the game since the position was set counts, and only what has
@@ -71,12 +72,12 @@ TEST_F(EngineTest, DrawClaimsOnlyWhatTheGameHasReached) {
   const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"};
   for (const char* m : shuffle) {
     play({m});
-    EXPECT_EQ(engine->drawClaim(), std::nullopt) << m;
+    EXPECT_EQ(engine->game().drawClaim(), std::nullopt) << m;
   }
   play({"f6g8"});
-  EXPECT_EQ(engine->drawClaim(), repetition);
+  EXPECT_EQ(engine->game().drawClaim(), repetition);
   engine->takeBack(1);
-  EXPECT_EQ(engine->drawClaim(), std::nullopt);
+  EXPECT_EQ(engine->game().drawClaim(), std::nullopt);
   // The king's first step takes Black's castling rights, so its return to
   // e8 is a new position; the first to come three times is the one after
   // its step to e7.
@@ -84,10 +85,10 @@ TEST_F(EngineTest, DrawClaimsOnlyWhatTheGameHasReached) {
                          "g1f3", "e8e7", "f3g1", "e7e8", "g1f3"};
   for (const char* m : trips) {
     play({m});
-    EXPECT_EQ(engine->drawClaim(), std::nullopt) << m;
+    EXPECT_EQ(engine->game().drawClaim(), std::nullopt) << m;
   }
   play({"e8e7"});
-  EXPECT_EQ(engine->drawClaim(), repetition);
+  EXPECT_EQ(engine->game().drawClaim(), repetition);
 
   struct Case {
     const char* fen;
@@ -102,15 +103,15 @@ TEST_F(EngineTest, DrawClaimsOnlyWhatTheGameHasReached) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(engine->setPosition(c.fen));
-    EXPECT_EQ(engine->drawClaim(), std::nullopt) << c.fen;
+    EXPECT_EQ(engine->game().drawClaim(), std::nullopt) << c.fen;
     play({c.move});
-    EXPECT_EQ(engine->drawClaim(), c.claimed ? std::optional(fifty) : std::nullopt) << c.fen;
+    EXPECT_EQ(engine->game().drawClaim(), c.claimed ? std::optional(fifty) : std::nullopt) << c.fen;
   }
 }
 
 TEST_F(EngineTest, RejectionReportListsCodesInHex) {
   ASSERT_TRUE(engine->setPosition("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
-  const Board before = engine->board();
+  const Board before = engine->game().board();
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(engine->playUserMove("e1e3"));
   const std::string out = ::testing::internal::GetCapturedStdout();
@@ -120,7 +121,7 @@ TEST_F(EngineTest, RejectionReportListsCodesInHex) {
                      "usermove:60000eeb\n"
                      "possiblemoves:\n"
                      "60000efc\n60000efa\n60000ef4\n60000ef3\n60000ef2\n");
-  EXPECT_TRUE(engine->board().equals(before));
+  EXPECT_TRUE(engine->game().board().equals(before));
 }
 
 TEST_F(EngineTest, UnreadableMoveIsRejectedWithCodeZero) {
@@ -130,7 +131,7 @@ TEST_F(EngineTest, UnreadableMoveIsRejectedWithCodeZero) {
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("usermove:0\npossiblemoves:\n"), std::string::npos) << text;
   }
-  EXPECT_TRUE(engine->isInitialPosition());
+  EXPECT_TRUE(engine->game().isInitialPosition());
 }
 
 TEST_F(EngineTest, PseudoLegalMoveLeavingKingAttackedIsPlayed) {
@@ -143,7 +144,7 @@ TEST_F(EngineTest, PositionWithPawnOnBackRankIsRefused) {
   for (const char* fen : {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",
                           "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNp w KQkq - 0 1"}) {
     EXPECT_FALSE(engine->setPosition(fen)) << fen;
-    EXPECT_TRUE(engine->isInitialPosition()) << fen;
+    EXPECT_TRUE(engine->game().isInitialPosition()) << fen;
   }
   EXPECT_TRUE(engine->setPosition("4k3/P7/8/8/8/8/p7/4K3 w - - 0 1"));
 }
@@ -167,7 +168,7 @@ TEST_F(EngineTest, NoLegalMovePlaysNothing) {
         quietly([&] { EXPECT_FALSE(engine->playEngineMove(budgetOnly(0.0f))) << c.fen; });
     EXPECT_NE(out.find("**tolvarine mated**\n"), std::string::npos) << c.fen;
     EXPECT_TRUE(boardIs(c.fen)) << c.fen;
-    EXPECT_EQ(engine->resultLine(), c.result) << c.fen;
+    EXPECT_EQ(engine->game().resultLine(), c.result) << c.fen;
   }
 }
 
@@ -203,10 +204,10 @@ TEST_F(EngineTest, ShowMovesListsOnlyLegalMoves) {
   EXPECT_EQ(std::count(initial.begin(), initial.end(), '\n'), 21);
   // In check from the rook on e8: the king steps aside or the bishop blocks.
   ASSERT_TRUE(engine->setPosition("4r1k1/8/8/8/8/8/3B4/4K3 w - - 0 1"));
-  const Board before = engine->board();
+  const Board before = engine->game().board();
   EXPECT_EQ(quietly([&] { engine->showMoves(); }), "Legal moves:\ne1-d1\ne1-f1\ne1-f2\nd2-e3\n");
-  EXPECT_TRUE(engine->board().equals(before));
-  EXPECT_EQ(engine->board().ep_history, before.ep_history);
+  EXPECT_TRUE(engine->game().board().equals(before));
+  EXPECT_EQ(engine->game().board().ep_history, before.ep_history);
 }
 
 // A takeback leaves the game exactly where the same game without the moves
@@ -233,12 +234,12 @@ TEST_F(EngineTest, TakebacksRestoreTheGameExactly) {
       Board expected(g.fen);
       for (std::size_t i = 0; i < kept; ++i)
         expected.doMove(testing::findMove(expected, g.moves[i]));
-      const Board& board = engine->board();
+      const Board& board = engine->game().board();
       EXPECT_TRUE(board.equals(expected)) << g.what << ", " << kept << " kept";
       EXPECT_EQ(board.lastDoublePushFrom(), expected.lastDoublePushFrom()) << g.what;
       EXPECT_EQ(testing::generatedMoves(board), testing::generatedMoves(expected)) << g.what;
       EXPECT_TRUE(testing::consistent(board)) << g.what;
-      EXPECT_EQ(engine->moves().size(), kept) << g.what;
+      EXPECT_EQ(engine->game().moves().size(), kept) << g.what;
     }
   }
 }
@@ -249,7 +250,7 @@ TEST_F(EngineTest, TakebacksStopWhereThePositionWasSet) {
   play({"e2e4"});
   engine->takeBack(5);
   EXPECT_TRUE(boardIs("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
-  EXPECT_TRUE(engine->moves().empty());
+  EXPECT_TRUE(engine->game().moves().empty());
   engine->takeBack(1);  // nothing left to take back
   EXPECT_TRUE(boardIs("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
 }
@@ -259,7 +260,7 @@ class EngineBookTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    bookEnabled = true;
+    setBook(*engine, true);
   }
 };
 
@@ -281,7 +282,7 @@ TEST_F(EngineBookTest, SetUpPositionKeepsTheBookOutUntilReset) {
   quietly([&] { text = engine->playEngineMove(budgetOnly(0.0f)); });
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(engine->book().plies(), 1);
-  EXPECT_TRUE(engine->board().isPlayable());
+  EXPECT_TRUE(engine->game().board().isPlayable());
 
   engine->resetBook();
   ASSERT_TRUE(engine->setPosition(kInitialPosition));
@@ -296,7 +297,7 @@ TEST_F(EngineBookTest, BookMoveFromTheInitialPositionIsRecorded) {
   EXPECT_EQ(out, "");  // xboard mode: a book move prints nothing
   EXPECT_EQ(engine->book().plies(), 1);
   EXPECT_TRUE(engine->bookInStep());
-  EXPECT_FALSE(engine->board().whiteToMove());
+  EXPECT_FALSE(engine->game().board().whiteToMove());
 }
 
 TEST_F(EngineBookTest, SearchedMovesAreRecordedToo) {
@@ -322,9 +323,9 @@ TEST_F(EngineBookTest, TakebacksTakeTheBookBackToo) {
 
   // Moves played with the book off were not told; taking them back brings
   // the game back to where the book stands.
-  bookEnabled = false;
+  setBook(*engine, false);
   play({"a2a3", "h7h6"});
-  bookEnabled = true;
+  setBook(*engine, true);
   EXPECT_FALSE(engine->bookInStep());
   engine->takeBack(2);
   EXPECT_TRUE(engine->bookInStep());

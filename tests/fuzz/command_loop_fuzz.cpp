@@ -7,7 +7,7 @@
 // Building an Engine builds three move generators, which would cost most of
 // each run; one Engine serves every run instead, put back before each into the
 // state of a fresh process (position, book, protocol, force, thinking switch,
-// clock, book switch, random sequence), so that a crashing input replays alone.
+// clock, settings, random sequence), so that a crashing input replays alone.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,29 +39,26 @@ const RandomSequence& sequenceAtStart() {
   return start;
 }
 
-Engine& freshEngine() {
+Engine& freshEngine(const Settings& settings) {
   Engine& engine = sharedEngine();
-  bookEnabled = false;
   engine.protocol().enterXboardMode();
   engine.setPosition(kInitialPosition);
-  requireConsistent(engine.board());
+  requireConsistent(engine.game().board());
   engine.resetBook();
   engine.setPost(true);
   engine.timeControl = TimeControl{};
-  // The options a stream may have set, back to their start-up values.
-  engine.protocol().analyzing = engine.protocol().ponder = engine.protocol().ponderPending = false;
-  engine.setBookVariety(false);
-  engine.setFullRules(false);
-  engine.multiPv = 1;
-  engine.moveOverheadMs = kDefaultMoveOverheadMs;
-  engine.ponderOption = false;
+  engine.protocol().analyzing = engine.protocol().ponderPending = false;
+  // Every setting a stream may have changed, back to its start-up value
+  // (or the session's own).
+  engine.configure(settings);
   processRandom() = sequenceAtStart();
   return engine;
 }
 
 void runSession(std::string_view input, bool startInUci) {
-  Engine& engine = freshEngine();
-  bookEnabled = startInUci;
+  Settings settings;
+  settings.book = startInUci;
+  Engine& engine = freshEngine(settings);
   if (startInUci) runCommand(engine, "uci");
 
   std::istringstream in{std::string(input)};
@@ -70,7 +67,7 @@ void runSession(std::string_view input, bool startInUci) {
   while (running && std::getline(in, line)) running = runCommand(engine, line);
   if (!running) return;  // "quit"
 
-  const Board& board = engine.board();
+  const Board& board = engine.game().board();
   requireConsistent(board);
   require(board.isPlayable(), "the game board holds a pawn on its first or last rank");
   requireConsistent(engine.book().board());
@@ -80,7 +77,7 @@ void runSession(std::string_view input, bool startInUci) {
   runCommand(engine, "showmoves");
   runCommand(engine, "st 0");
   runCommand(engine, "go");
-  requireConsistent(engine.board());
+  requireConsistent(engine.game().board());
 }
 
 }  // namespace
@@ -95,6 +92,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   runSession(input, false);
   runSession(input, true);
-  bookEnabled = false;
   return 0;
 }

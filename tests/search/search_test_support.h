@@ -46,7 +46,7 @@ class SearchFixture : public ::testing::Test {
  protected:
   SearchFixture() {
     CoutCapture quiet;  // the protocol announces itself
-    protocol = std::make_unique<Protocol>(nullptr, output);
+    protocol = std::make_unique<Protocol>(output);
     report = std::make_unique<ProtocolReport>(*protocol);
     searcher = std::make_unique<AlphaBetaNegamaxSearcher>(report.get());
   }

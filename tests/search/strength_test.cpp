@@ -123,20 +123,22 @@ TEST(ChooseMove, PlaysDecisiveScoresAsFound) {
 // A game the engine plays against itself at a level, from a fresh engine.
 std::vector<std::string> selfPlay(int elo, int plies, bool rules = false) {
   Engine engine{Output([](std::string_view) {})};
-  engine.setFullRules(rules);
-  engine.limitStrength = true;
-  engine.elo = elo;
+  Settings level;
+  level.fullRules = rules;
+  level.limitStrength = true;
+  level.elo = elo;
+  engine.configure(level);
   std::vector<std::string> moves;
   for (int i = 0; i < plies; ++i) {
     MoveList legal;
     MoveGenerator generator;
-    Board before(engine.board());
+    Board before(engine.game().board());
     generator.generateMoves(before, legal);
     SearchLimits limits = budgetOnly(100.0f);
     limits.maxDepth = 3;
     const auto text = engine.playEngineMove(engine.forPlay(limits));
     if (!text) break;
-    const Move played = engine.moves().back();
+    const Move played = engine.game().moves().back();
     bool found = false;
     for (const Move m : legal) found = found || (m == played && generator.isLegalMove(before, m));
     EXPECT_TRUE(found) << "ply " << i << ": " << *text;
@@ -161,8 +163,10 @@ TEST(StrengthLevel, TheLowestLevelDepartsFromTheFullSearch) {
   // move of the weak one that differs is a slip.
   Engine full{Output([](std::string_view) {})};
   Engine weak{Output([](std::string_view) {})};
-  weak.limitStrength = true;
-  weak.elo = kMinElo;
+  Settings level;
+  level.limitStrength = true;
+  level.elo = kMinElo;
+  weak.configure(level);
   int differ = 0;
   for (int i = 0; i < 30; ++i) {
     SearchLimits limits = budgetOnly(100.0f);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "board/move.h"
+#include "engine/options.h"
+#include "engine/time_control.h"
+#include "search/search_limits.h"
+
+namespace tolvarine {
+
+// The figures of a UCI "go", for the side to move; each holds for this move
+// only.
+struct UciGo {
+  std::optional<std::int32_t> clockMs;     // wtime or btime
+  std::optional<std::int32_t> moveTimeMs;  // movetime
+  std::int32_t incrementMs = 0;            // winc or binc
+  std::int32_t movesToGo = 0;
+  std::int32_t depth = 0;
+  bool infinite = false;
+  bool ponder = false;
+  std::optional<std::uint64_t> nodes;
+  std::vector<Move> searchMoves;
+};
+
+// The engine's xboard turn: what its clock line and "Searching during"
+// line show, and the search it grants.
+struct XboardTurn {
+  std::optional<ClockShare> share;
+  std::int32_t seconds = 0;
+  SearchLimits limits;
+};
+
+// Every search's limits are made here, before a limited strength narrows
+// those of a move to play (Engine::forPlay).
+
+// The xboard clock's share of the next move.
+XboardTurn xboardTurn(const TimeControl& clock, const Settings& settings);
+// The search of a UCI "go": movetime as budget and hard limit, else the
+// clock shared out by uciClockTime, else the fixed 10 seconds; depth caps
+// the deepening, infinite lifts every time limit.
+SearchLimits uciGoLimits(const UciGo& go, const Settings& settings);
+// A search on the opponent's time, before the move it ponders on comes.
+SearchLimits ponderLimits(const Settings& settings);
+// xboard analysis: until told otherwise.
+SearchLimits analysisLimits(const Settings& settings);
+
+}  // namespace tolvarine

@@ -1,0 +1,133 @@
+#include "engine/options.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/time_control.h"
+#include "engine/tokens.h"
+
+namespace tolvarine {
+
+namespace {
+
+using T = Option::Type;
+using S = Settings;
+
+// name, UCI name, xboard place, check or spin member, bounds, switch, what
+// the switch also turns on, the book's old reading.
+constexpr Option kOptions[] = {
+    {T::Check, "Book", "useInternalOpeningBook", 1, &S::book, nullptr, 0, 1, "-book", nullptr,
+     true},
+    {T::Check, "Book Variety", "Book Variety", 2, &S::bookVariety, nullptr, 0, 1, "-variety",
+     nullptr, false},
+    {T::Spin, "Move Overhead", "Move Overhead", 5, nullptr, &S::moveOverheadMs, 0,
+     kMaxMoveOverheadMs, "", nullptr, false},
+    {T::Spin, "MultiPV", "MultiPV", 4, nullptr, &S::multiPv, 1, kMaxMultiPv, "", nullptr, false},
+    {T::Check, "Ponder", "Ponder", 0, &S::ponder, nullptr, 0, 1, "", nullptr, false},
+    {T::Check, "Full Rules", "Full Rules", 3, &S::fullRules, nullptr, 0, 1, "-rules", nullptr,
+     false},
+    {T::Check, "UCI_LimitStrength", "UCI_LimitStrength", 6, &S::limitStrength, nullptr, 0, 1, "",
+     nullptr, false},
+    {T::Spin, "UCI_Elo", "UCI_Elo", 7, nullptr, &S::elo, kMinElo, kMaxElo, "-elo",
+     &S::limitStrength, false},
+};
+
+// A check option's value as both protocols write it: xboard's 1 or 0, UCI's
+// true or false.
+bool isOn(std::string_view value) { return value == "1" || equalsIgnoringCase(value, "true"); }
+
+}  // namespace
+
+std::span<const Option> options() { return kOptions; }
+
+const Option* findOption(std::string_view name) {
+  for (const Option& o : kOptions) {
+    if (equalsIgnoringCase(name, o.name)) return &o;
+  }
+  return nullptr;
+}
+
+std::string uciOptionLines() {
+  const Settings defaults;
+  std::string text;
+  for (const Option& o : kOptions) {
+    text += "option name " + std::string(o.uciName);
+    if (o.type == T::Check) {
+      text += std::string(" type check default ") + (defaults.*o.check ? "true" : "false");
+    } else {
+      text += " type spin default " + std::to_string(defaults.*o.spin) + " min " +
+              std::to_string(o.min) + " max " + std::to_string(o.max);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::string xboardOptionFeatures(const Settings& settings) {
+  std::vector<const Option*> announced;
+  for (const Option& o : kOptions) {
+    if (o.xboardOrder > 0) announced.push_back(&o);
+  }
+  std::sort(announced.begin(), announced.end(),
+            [](const Option* a, const Option* b) { return a->xboardOrder < b->xboardOrder; });
+  std::string text;
+  for (const Option* o : announced) {
+    text += "feature option=\"" + std::string(o->name);
+    if (o->type == T::Check) {
+      text += std::string(" -check ") + (settings.*o->check ? "1" : "0");
+    } else {
+      text += " -spin " + std::to_string(settings.*o->spin) + " " + std::to_string(o->min) + " " +
+              std::to_string(o->max);
+    }
+    text += "\"\n";
+  }
+  return text;
+}
+
+void setFromText(Settings& settings, const Option& option, std::string_view value) {
+  if (option.type == T::Check) {
+    settings.*option.check = isOn(value);
+  } else {
+    settings.*option.spin = std::clamp(readInteger(value), option.min, option.max);
+  }
+}
+
+void setFromSwitch(Settings& settings, const Option& option, std::string_view value) {
+  if (option.type == T::Check) {
+    settings.*option.check = true;
+    return;
+  }
+  setFromText(settings, option, value);
+  if (option.alsoSwitches) settings.*option.alsoSwitches = true;
+}
+
+const Option* readSetOption(Settings& settings, std::string_view text) {
+  // The book's option keeps its old reading.
+  TokenReader words(text);
+  words.next();
+  const std::string_view firstName = words.next();
+  words.next();
+  const std::string_view firstValue = words.next();
+  for (const Option& o : kOptions) {
+    if (!o.oldUciReading || !equalsIgnoringCase(firstName, o.uciName)) continue;
+    if (firstValue.empty()) return nullptr;
+    settings.*o.check = !equalsIgnoringCase(firstValue, "false");
+    return &o;
+  }
+  // Other names may be several words: "name" WORDS... "value" VALUE.
+  TokenReader parts(text);
+  if (parts.next() != "name") return nullptr;
+  std::string name;
+  for (std::string_view t = parts.next(); !t.empty(); t = parts.next()) {
+    if (t == "value") {
+      const Option* option = findOption(name);
+      if (option) setFromText(settings, *option, parts.next());
+      return option;
+    }
+    if (!name.empty()) name += ' ';
+    name += t;
+  }
+  return nullptr;
+}
+
+}  // namespace tolvarine

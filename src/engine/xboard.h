@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/command_table.h"
+
+namespace tolvarine {
+
+// The engine's turn, after a move received or on "go". Under the full rules
+// a draw the game has reached is claimed instead of a move, and one the
+// engine's move reaches right after it.
+void takeEngineTurn(const Call& call);
+// A move received: played, and answered unless in force mode or analysing.
+void playReceivedMove(const Call& call, std::string_view text);
+// The book's next moves, indented, then an empty line.
+void writeBookChoices(Engine& engine);
+
+}  // namespace tolvarine

@@ -1,0 +1,191 @@
+// The xboard dialogue's searches: the engine's turn, pondering on the reply
+// it expects, and analysis.
+#include <algorithm>
+#include <string>
+
+#include "engine/limits.h"
+#include "engine/listener.h"
+#include "engine/xboard.h"
+#include "notation/can_move_parser.h"
+#include "search/searcher.h"
+
+namespace tolvarine {
+
+namespace {
+
+// Under the full rules, the claim of a draw the game has reached.
+std::optional<std::string> claimedDraw(const Engine& engine) {
+  return engine.settings().fullRules ? engine.game().drawClaim() : std::nullopt;
+}
+
+// The engine's turn begins: the clock's line and the seconds of the move.
+SearchLimits startTurn(const Call& call) {
+  Engine& engine = call.engine;
+  engine.timeControl.engineWhite = engine.game().board().whiteToMove();
+  const XboardTurn turn = xboardTurn(engine.timeControl, engine.settings());
+  if (turn.share) {
+    call.say("tl " + std::to_string(turn.share->remaining) + " ml " +
+             std::to_string(turn.share->movesLeft) + " ic " +
+             std::to_string(turn.share->increment));
+  }
+  call.say("Searching during " + std::to_string(turn.seconds) + " seconds.");
+  return engine.forPlay(turn.limits);
+}
+
+// After the engine's own move: ponder on the reply it expects, when asked to.
+void notePonder(const Call& call, bool moved) {
+  Protocol& protocol = call.engine.protocol();
+  protocol.ponderPending =
+      moved && call.engine.settings().xboardPonder && !protocol.force && !protocol.analyzing;
+}
+
+// What a search serves of the lines it takes in xboard mode.
+bool serveXboard(const Call& call, Heard heard, std::string_view line) {
+  Engine& engine = call.engine;
+  switch (heard) {
+    case Heard::Progress: {
+      // stat01: centiseconds, nodes, depth, moves left and in all, the move.
+      const Searcher::Progress p = engine.searcher().progress();
+      call.say("stat01: " + std::to_string(static_cast<std::int64_t>(p.seconds * 100)) + " " +
+               std::to_string(p.totalNodes) + " " + std::to_string(p.depth) + " " +
+               std::to_string(p.moveCount - p.movesSearched) + " " + std::to_string(p.moveCount) +
+               " " + (p.move ? uciMoveText(p.move) : std::string("none")));
+      return true;
+    }
+    case Heard::Hint:
+      if (const Move best = engine.searcher().bestSoFar()) call.say("Hint: " + uciMoveText(best));
+      return true;
+    case Heard::BookMoves: writeBookChoices(engine); return true;
+    case Heard::Clock: {
+      // The clock's lines and pings, heard while pondering, run as they
+      // would have; nothing a search could start is among them.
+      const std::string_view text = lineText(line);
+      TokenReader tokens(text);
+      const Call served{engine, tokens, nullptr};
+      if (const Handler handler = findHandler(xboardCommands(), tokens.next())) handler(served);
+      return true;
+    }
+    default: return true;
+  }
+}
+
+// A ponder search on the reply the engine expects, which it plays as its
+// turn when that reply comes; true then. Any other line ends it.
+bool ponderOnExpectedReply(const Call& call) {
+  Engine& engine = call.engine;
+  const Move reply = engine.expectedReply();
+  if (reply == kNoMove || (engine.settings().book && engine.bookInStep())) return false;
+  Board position(engine.game().board());
+  position.doMove(reply);
+  const SearchLimits limits = engine.forPlay(ponderLimits(engine.settings()));
+  bool claimed = false;
+  const auto serve = [&](Heard heard, std::string_view line) {
+    if (heard != Heard::Hit) return serveXboard(call, heard, line);
+    // The reply came: it is played, and the search goes on as the engine's
+    // turn, its clock counting from here, unless the reply gives a draw to
+    // claim.
+    const std::string_view text = moveTextOf(line);
+    call.say("user has moved:" + std::string(text));
+    engine.playUserMove(text);
+    if (const auto draw = claimedDraw(engine)) {
+      call.say(*draw);
+      claimed = true;
+      return false;
+    }
+    engine.searcher().ponderHit(startTurn(call));
+    return true;
+  };
+  SearchListener listener(engine, call.input, Listening::Ponder, serve, [&](std::string_view text) {
+    return engine.game().generatedMove(text) == reply;
+  });
+  const Move move = engine.searchOnly(position, limits);
+  listener.waitForStop();
+  if (!listener.hit()) return false;
+  if (claimed) return true;
+  call.say(move != kNoMove ? "move " + engine.playSearchedMove(move) : engine.game().resultLine());
+  const auto draw = move != kNoMove ? claimedDraw(engine) : std::nullopt;
+  if (draw) call.say(*draw);
+  notePonder(call, move != kNoMove && !draw);
+  return true;
+}
+
+// Analysis of the position on the board until a line comes that it does
+// not answer itself; nothing it prints reads as a move.
+void analyse(const Call& call) {
+  Engine& engine = call.engine;
+  if (!engine.game().hasLegalMove()) return;
+  Board position(engine.game().board());
+  const bool post = engine.searcher().showThinking;
+  engine.setPost(true);
+  SearchListener listener(
+      engine, call.input, Listening::Analysis,
+      [&](Heard heard, std::string_view line) { return serveXboard(call, heard, line); });
+  engine.searchOnly(position, analysisLimits(engine.settings()));
+  listener.waitForStop();
+  engine.setPost(post);
+}
+
+}  // namespace
+
+void takeEngineTurn(const Call& call) {
+  Engine& engine = call.engine;
+  if (const auto draw = claimedDraw(engine)) {
+    engine.timeControl.engineWhite = engine.game().board().whiteToMove();
+    call.say(*draw);
+    return;
+  }
+  const SearchLimits limits = startTurn(call);
+  const SearchListener listener(
+      engine, call.input, Listening::Move,
+      [&](Heard heard, std::string_view line) { return serveXboard(call, heard, line); });
+  const auto text = engine.playEngineMove(limits);
+  call.say(text ? "move " + *text : engine.game().resultLine());
+  const auto draw = text ? claimedDraw(engine) : std::nullopt;
+  if (draw) call.say(*draw);
+  notePonder(call, text && !draw);
+}
+
+void xboardIdle(const Call& call) {
+  Protocol& protocol = call.engine.protocol();
+  while (call.input) {
+    if (protocol.analyzing) {
+      analyse(call);
+      return;
+    }
+    if (!protocol.ponderPending) return;
+    protocol.ponderPending = false;
+    if (!ponderOnExpectedReply(call)) return;
+  }
+}
+
+void playReceivedMove(const Call& call, std::string_view text) {
+  Engine& engine = call.engine;
+  call.say("user has moved:" + std::string(text));
+  if (!engine.playUserMove(text)) {
+    call.say("Illegal move: " + std::string(text));
+    return;
+  }
+  if (engine.protocol().force || engine.protocol().analyzing) {
+    // No "time" comes for a move played in force mode, whichever side made it.
+    engine.timeControl.noteUncountedMove(!engine.game().board().whiteToMove(), 1);
+  } else {
+    takeEngineTurn(call);
+  }
+}
+
+void playBareMove(const Call& call, std::string_view text) { playReceivedMove(call, text); }
+
+void writeBookChoices(Engine& engine) {
+  const auto choices = engine.bookChoices();
+  int total = 0;
+  for (const auto& c : choices) total += c.lines;
+  std::string text;
+  for (const auto& c : choices) {
+    text += " " + c.san + " " + std::to_string(c.lines) + (c.lines == 1 ? " line, " : " lines, ") +
+            std::to_string((c.lines * 100 + total / 2) / total) + "%\n";
+  }
+  if (choices.empty()) text = " no book moves\n";
+  engine.output().lines(text + "\n");
+}
+
+}  // namespace tolvarine
