@@ -25,7 +25,8 @@ TEST_PACKAGES += $(DEB_PACKAGES) lintian man-db mandoc
 WEB_PACKAGES := cmake make emscripten
 TEST_PACKAGES += $(WEB_PACKAGES) chromium
 
-.PHONY: run test install deps-run deps-test native m32 windows arm64 clean format format-check tsan
+# check: the quick inner loop.
+.PHONY: run check test install deps-run deps-test native m32 windows arm64 clean format format-check tsan
 .PHONY: deps-windows deps-arm64 windows-tests test-linux test-windows test-arm64
 .PHONY: deps-web wasm web web-test web-run test-web
 
@@ -84,6 +85,12 @@ arm64: deps-arm64
 # go through its input thread (make test runs it too).
 tsan: deps-run
 	tests/hardening/tsan.sh build/tsan
+
+# The quick inner loop: the native engine, its unit tests and transcripts,
+# installing nothing beyond what make run does; make test is the whole proof.
+# (The cross-checks against stockfish and chess.js need test packages.)
+check: deps-run native
+	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS) -E '^(crosscheck|stress|strict)\.'
 
 run: deps-run
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -80,7 +80,6 @@ class AlphaBetaNegamaxSearcher final : public Searcher {
   std::unique_ptr<std::array<std::array<Move, kMaxPly>, kMaxPly>> pv;
   int ply = 0;
   std::array<int, kMaxPly> pvLength{};
-  std::string pvText;
   struct RankedLine {
     Move move;
     std::int32_t score;

@@ -38,8 +38,9 @@ struct GameHistory {
 
 class Searcher {
  public:
-  // Tells `report` (not owned; none for a silent search) what it finds, and
-  // scores positions with `evaluator`.
+  // Tells `report` (not owned; none for a silent search) what it finds.
+  // `evaluator` is the interface's scorer; the alpha-beta search calls its
+  // static form inline (AlfEvaluator::scoreOf) at every node instead.
   Searcher(SearchReport* report, std::unique_ptr<Evaluator> evaluator);
   virtual ~Searcher();
 
