@@ -87,6 +87,11 @@ std::vector<OpeningBook::Choice> OpeningBook::nextMoves() const {
   return choices;
 }
 
+Move OpeningBook::mostPlayedNext() const {
+  const std::vector<Choice> choices = nextMoves();
+  return choices.empty() ? kNoMove : sanParser->parse(choices.front().san, *bookBoard);
+}
+
 Move OpeningBook::bookMove() { return sanParser->parse(nextMove, *bookBoard); }
 
 void OpeningBook::recordMove(Move move) {

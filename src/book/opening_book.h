@@ -31,6 +31,9 @@ class OpeningBook {
     int lines;
   };
   std::vector<Choice> nextMoves() const;
+  // The move most of those lines play next; none out of the book. Draws
+  // nothing: it is the reply the book expects, and its hint.
+  Move mostPlayedNext() const;
   Move bookMove();
   void recordMove(Move move);
   // The last move recorded (none when the record is empty), and its removal.

@@ -88,8 +88,25 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   std::string text = uciMoveText(move);
   if (useBook) book_->recordMove(move);
   game_.play(move);
-  if (searched) noteExpectedReply(move);
+  if (searched) {
+    noteExpectedReply(move);
+  } else {
+    noteBookReply();
+  }
   return text;
+}
+
+void Engine::noteBookReply() {
+  expectedReply_ = kNoMove;
+  afterEngineMove_.reset();
+  const Move reply = bookInStep() ? book_->mostPlayedNext() : kNoMove;
+  if (reply == kNoMove || !game_.isLegal(reply)) return;
+  expectedReply_ = reply;
+  afterEngineMove_ = std::make_unique<Board>(game_.board());
+}
+
+bool Engine::bookHasMove() const {
+  return settings_.book && bookInStep() && book_->mostPlayedNext() != kNoMove;
 }
 
 void Engine::prepareSearch(bool giveGame) {
@@ -119,8 +136,14 @@ Move Engine::levelChoice(Move best) {
   for (const RootMove& r : searcher_->rankedMoves()) {
     if (game_.isLegal(r.move)) legal.push_back(r);
   }
-  return chooseMove(best, searcher_->bestScore(), legal,
-                    strengthSettings(settings_.elo, settings_.fullRules), strengthRandom_);
+  const Move chosen =
+      chooseMove(best, searcher_->bestScore(), legal,
+                 strengthSettings(settings_.elo, settings_.fullRules), strengthRandom_);
+  // A level's shallow search may not see a mate in one (the default rules
+  // see a mate only when the king is taken a ply later): it is always played.
+  if (game_.isLegal(chosen) && game_.mates(chosen)) return chosen;
+  const Move mate = game_.mateInOne();
+  return mate != kNoMove ? mate : chosen;
 }
 
 std::string Engine::playSearchedMove(Move move) {
@@ -147,6 +170,10 @@ Move Engine::expectedReply() const {
 
 std::optional<std::string> Engine::hint() {
   if (const Move reply = expectedReply()) return uciMoveText(reply);
+  if (bookHasMove()) {
+    const Move move = book_->mostPlayedNext();
+    if (game_.isLegal(move)) return uciMoveText(move);
+  }
   if (!game_.hasLegalMove()) return std::nullopt;
   // A short search, silent: its lines would read as the engine's thinking.
   SearchReport* const report = searcher_->report;
@@ -154,7 +181,8 @@ std::optional<std::string> Engine::hint() {
   SearchLimits limits = budgetOnly(0.0f);
   limits.maxDepth = 3;
   Board position(game_.board());
-  prepareSearch(false);
+  // The game as it stands now, not as the last search had it.
+  prepareSearch(true);
   const Move move = searcher_->findBestMove(position, limits);
   searcher_->report = report;
   if (move == kNoMove) return std::nullopt;

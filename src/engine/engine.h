@@ -69,11 +69,14 @@ class Engine {
   // The reply the engine's last move expects, while the game stands where
   // that move left it; none otherwise.
   Move expectedReply() const;
-  // A move for the side to move: the expected reply, else that of a short
-  // search nobody hears; none when there is no legal move.
+  // A move for the side to move: the expected reply, else the book's most
+  // played move, else that of a short search nobody hears; none when there
+  // is no legal move.
   std::optional<std::string> hint();
   // What the book plays next here: none when it is out of step with the game.
   std::vector<OpeningBook::Choice> bookChoices() const;
+  // The book is on, in step with the game, and has a move to play here.
+  bool bookHasMove() const;
   // Plays a move received from the interface when its code is one of the
   // generated moves; otherwise prints the rejection report and returns false.
   bool playUserMove(std::string_view text);
@@ -112,6 +115,8 @@ class Engine {
   void prepareSearch(bool giveGame);
   // Notes the line the search found for the move just played.
   void noteExpectedReply(Move played);
+  // After a book move: the reply the book plays most.
+  void noteBookReply();
   // The move to play after a search for a move found `best`: that move, or
   // the level's own choice when the strength is limited.
   Move levelChoice(Move best);

@@ -85,6 +85,22 @@ bool Game::hasLegalMove() {
                      [&](Move m) { return generator_.isLegalMove(*board_, m); });
 }
 
+bool Game::mates(Move move) {
+  board_->doMove(move);
+  const bool mate = generator_.inCheck(*board_) && generator_.countLegalMoves(*board_) == 0;
+  board_->undoMove(move);
+  return mate;
+}
+
+Move Game::mateInOne() {
+  MoveList list;
+  generator_.generateMoves(*board_, list);
+  for (const Move m : list) {
+    if (isLegal(m) && mates(m)) return m;
+  }
+  return kNoMove;
+}
+
 bool Game::isInitialPosition() const { return Board(kInitialPosition).equals(*board_); }
 
 std::string Game::legalMovesText() {

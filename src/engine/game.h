@@ -53,6 +53,9 @@ class Game {
   // reports of impossible values wait for writeDiagnostics.
   bool hasLegalMove();
   bool isInitialPosition() const;
+  // Whether `move`, a legal move, mates; and the first legal move that does.
+  bool mates(Move move);
+  Move mateInOne();
   // The legal moves, one line each in the engine's own move text.
   std::string legalMovesText();
 

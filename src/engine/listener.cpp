@@ -87,6 +87,9 @@ SearchListener::~SearchListener() {
 
 bool SearchListener::stopRequested() {
   if (stopped_) return true;
+  // Read before the look: the input's last lines arrive with its end, so
+  // once it has ended this look sees every line that came before it.
+  const bool ended = input_->ended();
   const bool uci = engine_.protocol().mode == ProtocolMode::Uci;
   bool waiting = false;  // a line before this one waits for the move
   std::vector<std::pair<Heard, std::string>> taken;
@@ -111,7 +114,7 @@ bool SearchListener::stopRequested() {
     }
     if (!serve_(heard, line) && heard == Heard::Hit) stopped_ = true;
   }
-  if (how_ != Listening::Move && !stopped_ && input_->ended()) stopped_ = true;
+  if (how_ != Listening::Move && !stopped_ && ended) stopped_ = true;
   return stopped_;
 }
 

@@ -120,8 +120,11 @@ const Option* readSetOption(Settings& settings, std::string_view text) {
   std::string name;
   for (std::string_view t = parts.next(); !t.empty(); t = parts.next()) {
     if (t == "value") {
+      // Nothing after "value" sets nothing, whatever the option.
       const Option* option = findOption(name);
-      if (option) setFromText(settings, *option, parts.next());
+      const std::string_view value = parts.next();
+      if (!option || value.empty()) return nullptr;
+      setFromText(settings, *option, value);
       return option;
     }
     if (!name.empty()) name += ' ';

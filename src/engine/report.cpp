@@ -28,6 +28,16 @@ std::int32_t xboardScore(std::int32_t score) {
 
 void XboardReport::newBestLine(const Board& root, std::span<const Move> line, int depth,
                                std::int32_t score, double seconds, std::uint64_t nodes) {
+  output_.lines(thinkingLine(root, line, depth, score, seconds, nodes));
+}
+
+void XboardReport::rankedLine(const Board& root, std::span<const Move> line, int depth,
+                              std::int32_t score, double seconds, std::uint64_t nodes, int) {
+  ranked_.push_back(thinkingLine(root, line, depth, score, seconds, nodes));
+}
+
+std::string XboardReport::thinkingLine(const Board& root, std::span<const Move> line, int depth,
+                                       std::int32_t score, double seconds, std::uint64_t nodes) {
   // Each move is written in the position it is played from, each followed by
   // a space: e2-e4 d7xe6 O-O e7-e8q.
   std::string pvText;
@@ -40,10 +50,14 @@ void XboardReport::newBestLine(const Board& root, std::span<const Move> line, in
   std::ostringstream out;
   out << depth << ' ' << xboardScore(score) << ' ' << centiseconds(seconds) << ' ' << nodes << ' '
       << pvText << '\n';
-  output_.lines(out.str());
+  return out.str();
 }
 
 void XboardReport::iterationDone(std::uint64_t nodes, double seconds) {
+  std::string ranked;
+  for (auto it = ranked_.rbegin(); it != ranked_.rend(); ++it) ranked += *it;
+  ranked_.clear();
+  output_.lines(ranked);
   std::ostringstream out;
   out << "Analysed:" << nodes << '\n'
       << "Search time: " << seconds << " Speed: " << speed(nodes, seconds) << " nodes/s.\n";
@@ -77,15 +91,15 @@ void UciReport::write(const Board& root, std::span<const Move> line, int depth, 
 
 void UciReport::iterationDone(std::uint64_t nodes, double seconds) {
   std::ostringstream out;
-  out << "Analysed:" << nodes << '\n'
+  out << "info string Analysed:" << nodes << '\n'
       << "info time " << static_cast<std::int64_t>(seconds * 1000.0) << " nps "
       << speed(nodes, seconds) << '\n';
   output_.lines(out.str());
 }
 
-void CommonReport::noLegalMove() { output_.line("**tolvarine mated**"); }
+void CommonReport::noLegalMove() { output_.line(std::string(prefix_) + "**tolvarine mated**"); }
 
-void CommonReport::resign() { output_.line("resign"); }
+void CommonReport::resign() { output_.line(std::string(prefix_) + "resign"); }
 
 void ProtocolBookReport::chosenLine(std::string_view sanLine, int pliesPlayed) {
   // UCI clients read pv moves only in their own notation, from the position
@@ -95,6 +109,9 @@ void ProtocolBookReport::chosenLine(std::string_view sanLine, int pliesPlayed) {
   }
 }
 
-void ProtocolBookReport::outOfBook() { protocol_.output.line("--------------------"); }
+void ProtocolBookReport::outOfBook() {
+  const bool uci = protocol_.mode == ProtocolMode::Uci;
+  protocol_.output.line(std::string(uci ? "info string " : "") + "--------------------");
+}
 
 }  // namespace tolvarine

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "book/book_report.h"
 #include "engine/output.h"
 #include "engine/protocol.h"
@@ -9,15 +13,19 @@
 
 namespace tolvarine {
 
-// The lines both protocols write alike: "**tolvarine mated**" and "resign".
+// The lines both protocols write alike: "**tolvarine mated**" and "resign",
+// after `prefix` (UCI's "info string ", which keeps its stream to lines its
+// interfaces read).
 class CommonReport : public SearchReport {
  public:
-  explicit CommonReport(Output& output) : output_(output) {}
+  explicit CommonReport(Output& output, std::string_view prefix = {})
+      : output_(output), prefix_(prefix) {}
   void noLegalMove() override;
   void resign() override;
 
  protected:
   Output& output_;
+  std::string_view prefix_;
 };
 
 // The search's lines as xboard reads them: thinking lines
@@ -27,19 +35,24 @@ class XboardReport final : public CommonReport {
   using CommonReport::CommonReport;
   void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
                    double seconds, std::uint64_t nodes) override;
-  // Each line as a thinking line of its own, best first.
+  // Each line as a thinking line of its own, written worst first when the
+  // iteration ends: xboard shows the last one as the engine's choice.
   void rankedLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
-                  double seconds, std::uint64_t nodes, int) override {
-    newBestLine(root, line, depth, score, seconds, nodes);
-  }
+                  double seconds, std::uint64_t nodes, int) override;
   void iterationDone(std::uint64_t nodes, double seconds) override;
+
+ private:
+  static std::string thinkingLine(const Board& root, std::span<const Move> line, int depth,
+                                  std::int32_t score, double seconds, std::uint64_t nodes);
+
+  std::vector<std::string> ranked_;
 };
 
 // The search's lines as a UCI interface reads them: "info" lines whose pv
 // replays legally from the position searched.
 class UciReport final : public CommonReport {
  public:
-  using CommonReport::CommonReport;
+  explicit UciReport(Output& output) : CommonReport(output, "info string ") {}
   void newBestLine(const Board& root, std::span<const Move> line, int depth, std::int32_t score,
                    double seconds, std::uint64_t nodes) override {
     write(root, line, depth, score, seconds, nodes, 0);

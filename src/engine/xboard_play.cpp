@@ -70,15 +70,18 @@ bool serveXboard(const Call& call, Heard heard, std::string_view line) {
 }
 
 // A ponder search on the reply the engine expects, which it plays as its
-// turn when that reply comes; true then. Any other line ends it.
+// turn when that reply comes; true then. Any other line ends it. With the
+// book on the reply is the book's, and a hit the book answers is answered
+// from the book.
 bool ponderOnExpectedReply(const Call& call) {
   Engine& engine = call.engine;
   const Move reply = engine.expectedReply();
-  if (reply == kNoMove || (engine.settings().book && engine.bookInStep())) return false;
+  if (reply == kNoMove) return false;
   Board position(engine.game().board());
   position.doMove(reply);
   const SearchLimits limits = engine.forPlay(ponderLimits(engine.settings()));
   bool claimed = false;
+  bool fromBook = false;
   const auto serve = [&](Heard heard, std::string_view line) {
     if (heard != Heard::Hit) return serveXboard(call, heard, line);
     // The reply came: it is played, and the search goes on as the engine's
@@ -92,6 +95,10 @@ bool ponderOnExpectedReply(const Call& call) {
       claimed = true;
       return false;
     }
+    if (engine.bookHasMove()) {
+      fromBook = true;
+      return false;
+    }
     engine.searcher().ponderHit(startTurn(call));
     return true;
   };
@@ -102,6 +109,10 @@ bool ponderOnExpectedReply(const Call& call) {
   listener.waitForStop();
   if (!listener.hit()) return false;
   if (claimed) return true;
+  if (fromBook) {
+    takeEngineTurn(call);
+    return true;
+  }
   call.say(move != kNoMove ? "move " + engine.playSearchedMove(move) : engine.game().resultLine());
   const auto draw = move != kNoMove ? claimedDraw(engine) : std::nullopt;
   if (draw) call.say(*draw);

@@ -73,6 +73,7 @@ void AlphaBetaNegamaxSearcher::searchRootFor(Board& board, RootMoveList& list, i
   ply = 1;
   pvLength[1] = 1;
   if constexpr (Rules) {
+    horizonReached_ = false;
     lineKeys_ = game.keys;
     rootIndex_ = lineKeys_.size();
     lineKeys_.resize(rootIndex_ + kMaxPly);
@@ -181,6 +182,7 @@ std::int32_t AlphaBetaNegamaxSearcher::alphaBetaFor(Board& board, int depth, std
     if (settledByRules(board, depth, score)) return score;
   }
   if (depth <= 0) {
+    if constexpr (Rules) horizonReached_ = true;
     return useQuiescence ? quiescence(board, depth - 1, alpha, beta) : staticEvaluation(board);
   }
   std::int32_t result = -kInfinity;

@@ -186,6 +186,22 @@ Searcher::Progress Searcher::progress() const {
           currentMove_, nodesBefore_ + nodes, wallClock() - wallStart_};
 }
 
+bool Searcher::iterationIsFinal(const RootMoveList& list, int depth) const {
+  // Deeper iterations would find the same: every line ended before the
+  // horizon.
+  if (!horizonReached_) return true;
+  if (iterationBest_ == kNoMove || limits_.infinite || limits_.ponder) return false;
+  // A mate no deeper than the iteration is proved: a quicker one, or a
+  // longer defence, would have been seen. (The best move scores one point
+  // more than the search found.)
+  const auto best = std::find_if(list.begin(), list.end(),
+                                 [&](const RootMove& r) { return r.move == iterationBest_; });
+  if (best == list.end()) return false;
+  const std::int32_t score = best->score - 1;
+  if (mateInMoves(score) == 0) return false;
+  return kMateScore - (score < 0 ? -score : score) <= depth;
+}
+
 Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
   limits_ = limits;
   cpuStart_ = std::clock();
@@ -235,6 +251,7 @@ Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
     lastLine = iterationLine_;
     completedRanking_.swap(iterationRanking_);
     if (nodes == 0) break;
+    if (fullRules && iterationIsFinal(list, depth)) break;
   }
   deadline_.reset();
   Move chosen = kNoMove;

@@ -52,7 +52,9 @@ class Searcher {
   // says so, is abandoned, and the move is the best one known: that of a
   // root move the abandoned iteration searched to the end and found best,
   // else that of the last completed iteration. A maxDepth above 0 ends the
-  // deepening there.
+  // deepening there. Under the full rules it ends too once an iteration's
+  // lines all ended in mates or draws before its depth, and a timed search
+  // once the best move's mate is no deeper than the iteration (proved).
   Move findBestMove(Board& board, const SearchLimits& limits);
   // Told during a ponder search (from stopRequested) that the move it
   // pondered on came: from now on the search keeps to `timed`, its clock
@@ -115,6 +117,9 @@ class Searcher {
 
  protected:
   RootMoveList buildRootList(const Board& board) const;
+  // Under the full rules, after a completed iteration of `depth`: no deeper
+  // one is needed (see findBestMove).
+  bool iterationIsFinal(const RootMoveList& list, int depth) const;
 
   // How often, in nodes, the search looks at the wall clock.
   static constexpr std::uint64_t kClockCheckInterval = 4096;
@@ -143,7 +148,10 @@ class Searcher {
   std::uint64_t nextClockCheck_ = kClockCheckInterval;
   std::optional<double> deadline_;  // armed from depth 4 on
   bool abandoned_ = false;          // the running iteration stopped at the deadline
-  Move iterationBest_ = kNoMove;    // best root move searched to the end so far
+  // Some line of the iteration reached its depth; under the full rules one
+  // in which every line ended in a mate or a draw is final.
+  bool horizonReached_ = true;
+  Move iterationBest_ = kNoMove;  // best root move searched to the end so far
 };
 
 }  // namespace tolvarine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,8 @@ TEST_F(CommandsTest, BookVarietyInBothProtocols) {
       {true, "setoption name Book value true", true},  // another name: unchanged
       {true, "setoption name Book Variety", true},
       {true, "setoption name Book Variety value 0", false},
+      {true, "setoption name Book Variety value true", true},
+      {true, "setoption name Book Variety value", true},  // nothing after value: unchanged
   };
   for (const auto& c : cases) {
     run({c.uci ? "uci" : "xboard"});
@@ -159,5 +162,38 @@ TEST_F(CommandsTest, AnalysisNeverMovesAndLeavesTheBookAlone) {
   EXPECT_TRUE(engine->settings().book);
   EXPECT_NE(run({"go"}).find("\nmove "), std::string::npos);
 }
+// Nothing after "value" sets nothing, whatever the option.
+TEST_F(CommandsTest, SetOptionWithoutAValueChangesNothing) {
+  run({"uci", "setoption name MultiPV value 3",
+       "setoption name useInternalOpeningBook value true"});
+  const Settings before = engine->settings();
+  run({"setoption name MultiPV value", "setoption name Book value", "setoption name UCI_Elo value",
+       "setoption name Full Rules value", "setoption name Move Overhead value   "});
+  EXPECT_EQ(engine->settings(), before);
+}
+
+// Under UCI every line of a session is one its interfaces read: the book's
+// line, searches, a side with no move, the thinking's counts.
+TEST_F(CommandsTest, UciSessionPrintsOnlyUciLines) {
+  const std::string out =
+      run({"uci", "setoption name useInternalOpeningBook value true", "isready",
+           "position startpos", "go depth 2", "position startpos moves a2a3 h7h6 a3a4 h6h5",
+           "go depth 3", "setoption name MultiPV value 2", "go depth 2",
+           "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go depth 2",
+           "position fen 7k/8/5K2/6Q1/8/8/8/8 w - - 0 1", "setoption name Full Rules value true",
+           "go wtime 1000 btime 1000"});
+  std::istringstream lines(out);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    const std::string word = line.substr(0, line.find(' '));
+    EXPECT_TRUE(word == "id" || word == "option" || word == "uciok" || word == "readyok" ||
+                word == "info" || word == "bestmove")
+        << line;
+  }
+  EXPECT_GT(count, 20);
+  EXPECT_NE(out.find("info string **tolvarine mated**\n"), std::string::npos);
+  EXPECT_NE(out.find("bestmove g5g7\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tolvarine

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_pipe.h"
@@ -52,7 +53,7 @@ TEST(Listening, AnInfiniteSearchThatEndsByItselfWaitsForStop) {
   enterUci(engine);
   engine.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");  // mated: nothing to search
   engine.send("go infinite");
-  ASSERT_TRUE(engine.until("**tolvarine mated**"));
+  ASSERT_TRUE(engine.until("info string **tolvarine mated**"));
   engine.send("isready");
   ASSERT_TRUE(engine.until("readyok"));
   EXPECT_FALSE(engine.saw("bestmove"));
@@ -189,6 +190,43 @@ TEST(LookAhead, IsreadyIsAnsweredInItsTurn) {
     EXPECT_EQ(bestmoves, c.bestmovesBefore) << c.between.size();
     engine.send("quit");
     EXPECT_EQ(engine.exitStatus(), 0);
+  }
+}
+
+// A burst closed right behind it: the end of the input stops the search
+// only once every line that came before it has been served.
+TEST(Listening, EndOfInputComesAfterTheLinesBeforeIt) {
+  constexpr int kLines = 100000;
+  {
+    EnginePipe engine;
+    enterUci(engine);
+    engine.send("position startpos");
+    engine.send("go infinite");
+    ASSERT_TRUE(engine.until("info depth 4 "));
+    std::thread burst([&] {
+      for (int i = 0; i < kLines; ++i) engine.send("isready");
+      engine.send("stop");
+      engine.closeInput();
+    });
+    int ready = 0;
+    std::optional<std::string> line;
+    while ((line = engine.line()) && !line->starts_with("bestmove")) ready += *line == "readyok";
+    burst.join();
+    EXPECT_TRUE(line) << "no bestmove";
+    EXPECT_EQ(ready, kLines);
+  }
+  {
+    EnginePipe engine;
+    engine.send("xboard");
+    engine.send("analyze");
+    std::thread burst([&] {
+      for (int i = 0; i < kLines; ++i) engine.send(".");
+      engine.closeInput();
+    });
+    int stats = 0;
+    while (const auto line = engine.line()) stats += line->starts_with("stat01");
+    burst.join();
+    EXPECT_EQ(stats, kLines);
   }
 }
 

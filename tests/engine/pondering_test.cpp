@@ -60,7 +60,7 @@ TEST(Pondering, UciStopEndsAPonderSearchAndOneThatEndedWaits) {
   // Mated: nothing to search, yet no answer before the interface says.
   engine.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
   engine.send("go ponder");
-  ASSERT_TRUE(engine.until("**tolvarine mated**"));
+  ASSERT_TRUE(engine.until("info string **tolvarine mated**"));
   engine.send("isready");
   ASSERT_TRUE(engine.until("readyok"));
   EXPECT_EQ(count(engine, "bestmove "), 1);
@@ -144,6 +144,24 @@ TEST(Pondering, XboardHitGoesOnMissStartsAfresh) {
     engine.send("quit");
     EXPECT_EQ(engine.exitStatus(), 0);
   }
+}
+
+// With the book on the engine ponders on the book's reply, and a hit the
+// book answers is answered from the book at once.
+TEST(Pondering, XboardPondersWithTheBook) {
+  EnginePipe engine({"-book"});
+  ASSERT_NO_FATAL_FAILURE(startXboardPondering(engine));
+  ASSERT_GT(nextThinkingDepth(engine), 0) << "no ponder search after a book move";
+  engine.send("hint");
+  const auto hint = engine.until("Hint: ");
+  ASSERT_TRUE(hint);
+  // The hint is the reply pondered on; after it the book has a move.
+  engine.send("usermove " + hint->substr(6));
+  ASSERT_TRUE(engine.until("user has moved:" + hint->substr(6)));
+  ASSERT_TRUE(engine.until("Searching during 1 seconds."));
+  EXPECT_EQ(nextThinkingDepth(engine), 0) << "the book's move was searched";
+  engine.send("quit");
+  EXPECT_EQ(engine.exitStatus(), 0);
 }
 
 // A command ends the ponder search, which never ends by itself, and runs.

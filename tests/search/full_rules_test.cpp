@@ -43,6 +43,8 @@ class FullRulesTest : public testing_support::SearchFixture {
 
   // The move chosen by iterations 1 to `depth`, and the score xboard's
   // thinking line gave it.
+  // The move, and the score of the last thinking line: that of `depth`, or of
+  // the iteration that made deeper ones needless.
   Result bestAt(const char* fen, int depth) {
     Board board(fen);
     SearchLimits limits;
@@ -52,7 +54,9 @@ class FullRulesTest : public testing_support::SearchFixture {
     const Move m = searcher->findBestMove(board, limits);
     std::int32_t score = 0;
     for (const std::string& line : out.lines()) {
-      if (line.starts_with(std::to_string(depth) + " ")) score = std::stoi(line.substr(2));
+      if (!line.empty() && line[0] >= '1' && line[0] <= '9') {
+        score = std::stoi(line.substr(line.find(' ') + 1));
+      }
     }
     return {uciMoveText(m), score};
   }
@@ -116,10 +120,12 @@ TEST_F(FullRulesTest, MatesScoreByTheirDistance) {
     limits.maxDepth = c.depth;
     CoutCapture out;
     searcher->findBestMove(board, limits);
-    const std::string prefix = "info depth " + std::to_string(c.depth) + " score ";
+    // A timed search ends once the mate is proved: at the mate's depth.
+    const std::string prefix =
+        "info depth " + std::to_string(std::abs(c.moves) * 2 - (c.moves > 0)) + " score ";
     std::string last;
     for (const std::string& line : out.lines()) {
-      if (line.starts_with(prefix)) last = line;
+      if (line.starts_with("info depth ")) last = line;
     }
     EXPECT_TRUE(last.starts_with(prefix + "mate " + std::to_string(c.moves) + " time "))
         << c.fen << "\n"

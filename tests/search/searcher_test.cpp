@@ -9,6 +9,11 @@
 namespace tolvarine {
 namespace {
 
+// UCI's stream carries the iteration's node count as an info string.
+std::string analysedLine(ProtocolMode mode) {
+  return mode == ProtocolMode::Uci ? "info string Analysed:" : "Analysed:";
+}
+
 using testing_support::CoutCapture;
 using testing_support::expectSameBoard;
 using testing_support::expectTimeLine;
@@ -197,8 +202,9 @@ TEST_F(SearchRootTest, ThinkingLinesInBothProtocols) {
                   "info depth 1 score cp " + s + " time # nodes " + n + " pv " + c.uciPv)
             << line;
       }
-      ASSERT_TRUE(lines[lines.size() - 2].starts_with("Analysed:")) << out.text();
-      expectTimeLine(lines.back(), mode, std::stoll(lines[lines.size() - 2].substr(9)));
+      ASSERT_TRUE(lines[lines.size() - 2].starts_with(analysedLine(mode))) << out.text();
+      expectTimeLine(lines.back(), mode,
+                     std::stoll(lines[lines.size() - 2].substr(analysedLine(mode).size())));
     }
   }
 }
@@ -255,8 +261,9 @@ TEST_F(FindBestMoveTest, WithoutThinkingEachIterationPrintsTwoLines) {
     const std::vector<std::string> lines = out.lines();
     ASSERT_EQ(lines.size(), 6u) << out.text();
     for (std::size_t i = 0; i < lines.size(); i += 2) {
-      EXPECT_TRUE(std::regex_match(lines[i], std::regex("Analysed:[1-9][0-9]*"))) << lines[i];
-      expectTimeLine(lines[i + 1], mode, std::stoll(lines[i].substr(9)));
+      const std::string analysed = analysedLine(mode);
+      EXPECT_TRUE(std::regex_match(lines[i], std::regex(analysed + "[1-9][0-9]*"))) << lines[i];
+      expectTimeLine(lines[i + 1], mode, std::stoll(lines[i].substr(analysed.size())));
     }
   }
 }
@@ -274,9 +281,10 @@ TEST_F(FindBestMoveTest, SideWithoutLegalMoveIsReportedMated) {
       EXPECT_EQ(searcher->findBestMove(board, budgetOnly(10.0f)), kNoMove) << fen;
       const std::vector<std::string> lines = out.lines();
       ASSERT_EQ(lines.size(), 3u) << fen << "\n" << out.text();
-      EXPECT_EQ(lines[0], "Analysed:0");
+      EXPECT_EQ(lines[0], analysedLine(mode) + "0");
       expectTimeLine(lines[1], mode, 0);
-      EXPECT_EQ(lines[2], "**tolvarine mated**");
+      EXPECT_EQ(lines[2], (mode == ProtocolMode::Uci ? "info string " : "") +
+                              std::string("**tolvarine mated**"));
       EXPECT_EQ(searcher->nodes, 0u);
       expectSameBoard(board, before);
     }

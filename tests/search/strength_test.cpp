@@ -185,5 +185,39 @@ TEST(StrengthLevel, TheLowestLevelDepartsFromTheFullSearch) {
   EXPECT_GT(differ, 3);
 }
 
+// However shallow it searches, a level plays a mate in one, by either rules.
+TEST(StrengthLevel, AMateInOneIsAlwaysPlayed) {
+  const struct {
+    const char* fen;
+    const char* mate;
+  } cases[] = {
+      {"r1bq1knr/2ppb1pp/p1p2p2/4N2Q/4P3/2N5/PPPP1PPP/R1B1K2R w KQ - 2 8", "h5f7"},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "a1a8"},
+      {"rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2", "d8h4"},
+      {"7k/8/5K2/6Q1/8/8/8/8 w - - 0 1", "g5g7"},
+  };
+  for (const int elo : {kMinElo, 600, 700}) {
+    for (const bool rules : {false, true}) {
+      for (const auto& c : cases) {
+        Engine engine{Output([](std::string_view) {})};
+        Settings level;
+        level.fullRules = rules;
+        level.limitStrength = true;
+        level.elo = elo;
+        engine.configure(level);
+        ASSERT_TRUE(engine.setPosition(c.fen));
+        SearchLimits limits = budgetOnly(100.0f);
+        limits.maxDepth = 3;
+        // Several draws of the level's slips, one after the other.
+        for (int i = 0; i < 4; ++i) {
+          EXPECT_EQ(engine.playEngineMove(engine.forPlay(limits)), c.mate)
+              << c.fen << " at " << elo << (rules ? " by the full rules" : "");
+          engine.takeBack(1);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolvarine

@@ -71,6 +71,8 @@ const SHAPES = [
   /^info string illegal position$/,
   new RegExp(`^bestmove (?:${UCI_MOVE}|0000)(?: ponder ${UCI_MOVE})?$`),
   /^Analysed:\d+$/,
+  // UCI's own stream carries the free-text lines as info strings.
+  /^info string (?:Analysed:\d+|\*\*tolvarine mated\*\*|resign|-{20})$/,
   /^Search time: [0-9.e+-]+ Speed: \d+ nodes\/s\.$/,
   /^Searching during -?\d+ seconds\.$/,
   /^tl -?\d+ ml -?\d+ ic -?\d+$/,
@@ -101,7 +103,7 @@ const SHAPES = [
 export const knownShape = (text) => SHAPES.some((shape) => shape.test(text));
 
 // Search output, left out of a failure's log unless asked for.
-const CHATTER = /^(?:info depth |info time |Analysed:|Search time: |-?\d+ -?\d+ \d+ \d+ )/;
+const CHATTER = /^(?:info depth |info time |(?:info string )?Analysed:|Search time: |-?\d+ -?\d+ \d+ \d+ )/;
 
 export class Session {
   // `classify(line)` files one output line (returns nothing); `slow` scales
