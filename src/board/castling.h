@@ -32,8 +32,9 @@ constexpr Move rightsLostByMover(const Board& board, int piece, int from) {
   return lost;
 }
 
-// A capture landing on one of the opponent's rook corners takes that
-// corner's right (its own corners hold its own rooks while a right stands).
+// A capture landing on one of the opponent's rook corners (its rights' rook
+// squares on a Chess960 board) takes that corner's right (its own corners
+// hold its own rooks while a right stands).
 template <bool White>
 constexpr Move rightsLostByCaptureOn(const Board& board, int to) {
   constexpr std::uint32_t kKingside = White ? kBlackKingside : kWhiteKingside;

@@ -154,7 +154,7 @@ template <bool White, typename List>
 // The squares from a to b, both included, of one rank.
 inline std::uint64_t rankSpan(int a, int b) {
   const int low = std::min(a, b), high = std::max(a, b);
-  return (bit(high) << 1) - bit(low);  // a1's shift wraps to 0, which still subtracts right
+  return (bit(high) << 1) - bit(low);  // for a1 the shift gives 0; the unsigned difference holds
 }
 
 // Chess960 castling of the king on `k` with the rook of `right`: the squares
