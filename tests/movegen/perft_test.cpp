@@ -30,7 +30,7 @@ const PerftCase kCases[] = {
      {6, 264, 9467, 422333}},
     {"BishopCheck", testing::kBishopCheck, {44, 1486, 62379, 2103487}},
     {"QuietMiddlegame", testing::kQuietMiddlegame, {46, 2079, 89890, 3894594}},
-    // Chess960, the first three from the usual suite
+    // Chess960: three from the usual suite, a start position, a screened target
     {"Chess960KingOnG1RookOnF1",
      "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
      {21, 528, 12189, 326672},
