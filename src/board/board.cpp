@@ -58,8 +58,9 @@ using detail::RotatedMask;
 
 }  // namespace
 
-Board::Board(std::string_view fen) : bit_tables(BitTables::instance()) {
+Board::Board(std::string_view fen, bool chess960) : bit_tables(BitTables::instance()) {
   ep_history.push_back(0);
+  if (chess960) flags = kChess960;
   setPositionWithString(fen);
 }
 
@@ -95,21 +96,145 @@ void Board::setPositionWithString(std::string_view fen) {
   material_ = 0;
   for (int i = 0; i < 64; ++i) addPiece(cells[i], (i & ~7) + 7 - (i & 7));
 
-  flags = 0;
+  const bool chess960 = isChess960();
+  flags = chess960 ? kChess960 : 0;
+  castling_rook_ = kStandardCastlingRooks;
   while (pos < length && fen[pos] != 'w' && fen[pos] != 'b') ++pos;
   if (pos < length) {
-    if (fen[pos] == 'w') flags = kWhiteToMove;
-    for (++pos; pos < length; ++pos) {
+    if (fen[pos] == 'w') flags |= kWhiteToMove;
+    ++pos;
+    if (chess960) {
+      // Its letters name files too: the field is read apart from the rest.
+      while (pos < length && fen[pos] == ' ') ++pos;
+      const std::size_t start = pos;
+      while (pos < length && fen[pos] != ' ') ++pos;
+      readChess960Castling(fen.substr(start, pos - start));
+    }
+    for (; pos < length; ++pos) {
       const char c = fen[pos];
-      if (c == 'K') flags |= kWhiteKingside;
-      if (c == 'Q') flags |= kWhiteQueenside;
-      if (c == 'k') flags |= kBlackKingside;
-      if (c == 'q') flags |= kBlackQueenside;
+      if (!chess960) {
+        if (c == 'K') flags |= kWhiteKingside;
+        if (c == 'Q') flags |= kWhiteQueenside;
+        if (c == 'k') flags |= kBlackKingside;
+        if (c == 'q') flags |= kBlackQueenside;
+      }
       if (c >= 'a' && c <= 'h') flags |= static_cast<std::uint32_t>(c - 'a' + 1);
     }
   }
-  restrictCastlingToPieces();
+  if (!chess960) restrictCastlingToPieces();
   grantEnPassantFromText(fen);
+}
+
+// X-FEN's K and Q take the outermost rook on that side of the king, a file
+// letter (Shredder's only form) the rook on that file. A right needs the
+// side's one king on its back rank and the rook on the same rank; which side
+// of the king the rook stands on tells the right.
+void Board::readChess960Castling(std::string_view field) {
+  for (const char c : field) {
+    const bool white = c >= 'A' && c <= 'Z';
+    const char letter = white ? c : static_cast<char>(c - 'a' + 'A');
+    const std::uint64_t kings = white ? whiteKings() : blackKings();
+    const int base = white ? kSquareH1 : kSquareH8;  // the rank's h-file square
+    if (std::popcount(kings) != 1) continue;
+    const int king = std::countr_zero(kings);
+    if ((king & ~7) != base) continue;
+    const int rookPiece = white ? kWhiteRook : kBlackRook;
+    int rook = -1;
+    if (letter == 'K') {
+      for (int s = base; s < king && rook < 0; ++s)
+        if (pieceAt(s) == rookPiece) rook = s;
+    } else if (letter == 'Q') {
+      for (int s = base + 7; s > king && rook < 0; --s)
+        if (pieceAt(s) == rookPiece) rook = s;
+    } else if (letter >= 'A' && letter <= 'H') {
+      const int s = base + ('H' - letter);
+      if (s != king && pieceAt(s) == rookPiece) rook = s;
+    }
+    if (rook < 0) continue;
+    const bool hSide = rook < king;
+    const std::uint32_t right = white ? (hSide ? kWhiteKingside : kWhiteQueenside)
+                                      : (hSide ? kBlackKingside : kBlackQueenside);
+    flags |= right;
+    castling_rook_[std::countr_zero(right) - std::countr_zero(kBlackKingside)] =
+        static_cast<std::uint8_t>(rook);
+  }
+}
+
+void Board::setChess960(bool on) {
+  if (on) {
+    flags |= kChess960;
+  } else {
+    flags &= ~kChess960;
+    castling_rook_ = kStandardCastlingRooks;
+    restrictCastlingToPieces();
+  }
+}
+
+namespace {
+
+constexpr std::uint32_t kRightsInFenOrder[4] = {kWhiteKingside, kWhiteQueenside, kBlackKingside,
+                                                kBlackQueenside};
+
+}  // namespace
+
+std::string Board::castlingField(bool shredder) const {
+  std::string out;
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t right = kRightsInFenOrder[i];
+    if (!(flags & right)) continue;
+    const char standard = "KQkq"[i];
+    if (!isChess960()) {
+      out += standard;
+      continue;
+    }
+    const bool white = i < 2, hSide = i % 2 == 0;
+    const int rook = castlingRookSquare(right);
+    const int rookPiece = white ? kWhiteRook : kBlackRook;
+    // K or Q names the outermost rook: none of the side's rooks beyond it.
+    bool outermost = true;
+    const int corner = (rook & ~7) + (hSide ? 0 : 7);
+    for (int s = rook; s != corner && outermost;) {
+      s += hSide ? -1 : 1;
+      outermost = pieceAt(s) != rookPiece;
+    }
+    if (shredder || !outermost) {
+      out += static_cast<char>((white ? 'H' : 'h') - squareCol(rook));
+    } else {
+      out += standard;
+    }
+  }
+  return out.empty() ? "-" : out;
+}
+
+std::string Board::fen(int halfmoveClock, int fullmoveNumber, bool shredder) const {
+  static constexpr const char* kLetters = " PNBRQKpnbrqk";
+  std::string out;
+  for (int row = 0; row < 8; ++row) {
+    int gap = 0;
+    for (int square = 8 * row + 7; square >= 8 * row; --square) {
+      const int piece = pieceAt(square);
+      if (piece == kEmpty) {
+        ++gap;
+        continue;
+      }
+      if (gap) out += static_cast<char>('0' + gap);
+      gap = 0;
+      out += kLetters[piece];
+    }
+    if (gap) out += static_cast<char>('0' + gap);
+    if (row < 7) out += '/';
+  }
+  out += whiteToMove() ? " w " : " b ";
+  out += castlingField(shredder);
+  out += ' ';
+  // The square the last double push passed over; the side to move's rival pushed.
+  if (const int origin = lastDoublePushFrom(); origin != 0) {
+    out += square_name[whiteToMove() ? origin + 8 : origin - 8];
+  } else {
+    out += '-';
+  }
+  out += ' ' + std::to_string(halfmoveClock) + ' ' + std::to_string(fullmoveNumber);
+  return out;
 }
 
 // A right whose king and rook are not both at home cannot be carried out; making
@@ -183,7 +308,15 @@ bool Board::equals(const Board& o) const {
          occupied_a1h8 == o.occupied_a1h8 && w_pawn() == o.w_pawn() && w_knight() == o.w_knight() &&
          w_bishop() == o.w_bishop() && w_rook() == o.w_rook() && w_queen() == o.w_queen() &&
          b_pawn() == o.b_pawn() && b_knight() == o.b_knight() && b_bishop() == o.b_bishop() &&
-         b_rook() == o.b_rook() && b_queen() == o.b_queen() && flags == o.flags;
+         b_rook() == o.b_rook() && b_queen() == o.b_queen() && flags == o.flags &&
+         sameCastlingRooks(o);
+}
+
+bool Board::sameCastlingRooks(const Board& o) const {
+  for (const std::uint32_t right : kRightsInFenOrder) {
+    if ((flags & right) && castlingRookSquare(right) != o.castlingRookSquare(right)) return false;
+  }
+  return true;
 }
 
 namespace {
@@ -382,6 +515,30 @@ inline void Board::moveCastlingRook(int mover, int from, int to, bool undo) {
   squares_[undo ? rookFrom : rookTo] = static_cast<std::uint8_t>(rook);
 }
 
+// King and rook go to the squares of standard castling, either of them
+// possibly standing there already or on the other's target: the bits flip by
+// the two men's start and end squares, which cancel where they coincide, and
+// the square table is cleared before it is filled.
+void Board::castleChess960(Move m, bool undo) {
+  const int king = getMovingPiece(m);
+  const int rook = king == kWhiteKing ? kWhiteRook : kBlackRook;
+  const int kingFrom = fromSquare(m), kingTo = castlingKingTo(m);
+  const int rookFrom = castlingRookFrom(m), rookTo = castlingRookTo(m);
+  const std::uint64_t kingBits = bit(kingFrom) ^ bit(kingTo);
+  const std::uint64_t rookBits = bit(rookFrom) ^ bit(rookTo);
+  (king == kWhiteKing ? w_occupied : b_occupied) ^= kingBits ^ rookBits;
+  pieceBoard(king) ^= kingBits;
+  pieceBoard(rook) ^= rookBits;
+  flipRotated(kingFrom, kingTo);
+  flipRotated(rookFrom, rookTo);
+  const std::int32_t gain = piece_square_value[rook][rookTo] - piece_square_value[rook][rookFrom];
+  material_ += undo ? -gain : gain;
+  squares_[undo ? kingTo : kingFrom] = kEmpty;
+  squares_[undo ? rookTo : rookFrom] = kEmpty;
+  squares_[undo ? kingFrom : kingTo] = static_cast<std::uint8_t>(king);
+  squares_[undo ? rookFrom : rookTo] = static_cast<std::uint8_t>(rook);
+}
+
 // Make and unmake assume a move the generator gave for this position: the
 // mover on `from`, the captured man (if any) on its square, an empty target
 // otherwise. Under that contract every XOR below is the set or clear it stands
@@ -403,6 +560,11 @@ void Board::doSpecialMove(Move m) {
   const bool king = mover == kWhiteKing || mover == kBlackKing;
   const auto& value = piece_square_value;
 
+  if (king && isChess960Castling(m)) {
+    castleChess960(m, false);
+    flags ^= kWhiteToMove;
+    return;
+  }
   (white ? w_occupied : b_occupied) ^= both;
   squares_[from] = kEmpty;
 
@@ -479,6 +641,10 @@ void Board::undoSpecialMove(Move m) {
   const bool king = mover == kWhiteKing || mover == kBlackKing;
   const auto& value = piece_square_value;
 
+  if (king && isChess960Castling(m)) {
+    castleChess960(m, true);
+    return;
+  }
   (white ? w_occupied : b_occupied) ^= both;
   squares_[from] = static_cast<std::uint8_t>(mover);
 

@@ -69,7 +69,9 @@ class EpHistory {
 // bitboards, so that the search never rescans the board.
 class Board {
  public:
-  explicit Board(std::string_view fen);
+  // With `chess960` the board is marked a Chess960 board from the start, so
+  // that the text's castling field is read as one.
+  explicit Board(std::string_view fen, bool chess960 = false);
 
   std::uint64_t w_occupied = 0;
   std::uint64_t b_occupied = 0;
@@ -87,6 +89,26 @@ class Board {
   static int halfmoveClockOf(std::string_view fen);
   // The board diagram, its lines ended, with the castling rights below it.
   std::string printBoard() const;
+  // The position text: the board, side, castling and en passant fields of
+  // what setPositionWithString reads, then the two counts given. A Chess960
+  // board writes its castling field in X-FEN form (KQkq for the outermost
+  // rook of a side, else the rook's file), or with `shredder` always by file.
+  std::string fen(int halfmoveClock = 0, int fullmoveNumber = 1, bool shredder = false) const;
+  std::string castlingField(bool shredder = false) const;
+
+  // Chess960: the mark stays through setPositionWithString, which then reads
+  // the castling field in X-FEN or Shredder form (KQkq, or the rooks' files
+  // as in HAha); castling moves are coded as the king onto its own rook.
+  // Marking a board keeps its rights and their rooks; unmarking keeps only
+  // the rights of standard castling.
+  bool isChess960() const { return (flags & kChess960) != 0; }
+  void setChess960(bool on);
+  // The square of the rook that the right (kWhiteKingside, ...) castles
+  // with; the corners on a standard board. Meaningful while the right is held.
+  int castlingRookSquare(std::uint32_t right) const {
+    return castling_rook_[std::countr_zero(right) - std::countr_zero(kBlackKingside)];
+  }
+
   // The reports of impossible values met since the last call ("ERROR :
   // Unknown value in ..."), whole lines; the board writes nothing itself.
   std::string takeDiagnostics() { return std::exchange(diagnostics_, {}); }
@@ -216,7 +238,8 @@ class Board {
   // Most moves of a search have none of these: no promotion, en passant, lost
   // right or castling. A castling move always carries the right it uses among
   // its lost-right bits, so that test covers castling too.
-  static constexpr Move kSpecialBits = kPromotionBit | kEnPassantBit | kCastlingRightBits;
+  static constexpr Move kSpecialBits =
+      kPromotionBit | kEnPassantBit | kCastlingRightBits | kChess960CastlingBit;
   [[gnu::always_inline]] static bool isPlainMove(Move m) {
     const int mover = getMovingPiece(m);
     return !(m & kSpecialBits) && mover != 0 && mover <= 12;
@@ -239,7 +262,10 @@ class Board {
   void removeMan(int piece, int square);
   void putMan(int piece, int square);
   void moveCastlingRook(int mover, int from, int to, bool undo);
+  void castleChess960(Move m, bool undo);
   void restrictCastlingToPieces();
+  void readChess960Castling(std::string_view field);
+  bool sameCastlingRooks(const Board& other) const;
   void grantEnPassantFromText(std::string_view fen);
   // TOLVARINE_CHECK_BOARD builds: stop at the move that broke the board, not
   // at the search result it spoils later.
@@ -250,6 +276,10 @@ class Board {
   std::array<std::uint64_t, 16> pieces_ = {};
   std::uint8_t squares_[64] = {};
   std::int32_t material_ = 0;
+  // By right, in flag order: black's h-side and a-side, then White's.
+  static constexpr std::array<std::uint8_t, 4> kStandardCastlingRooks = {kSquareH8, kSquareA8,
+                                                                         kSquareH1, kSquareA1};
+  std::array<std::uint8_t, 4> castling_rook_ = kStandardCastlingRooks;
   std::string diagnostics_;
 };
 

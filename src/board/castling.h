@@ -12,7 +12,7 @@ namespace tolvarine {
 // only when its code equals a generated one.
 //
 // Moving the king takes both of its side's rights; moving a rook from its
-// corner takes that corner's.
+// corner (on a Chess960 board, the right's rook square) takes that corner's.
 template <bool White>
 constexpr Move rightsLostByMover(const Board& board, int piece, int from) {
   constexpr std::uint32_t kKingside = White ? kWhiteKingside : kBlackKingside;
@@ -24,23 +24,25 @@ constexpr Move rightsLostByMover(const Board& board, int piece, int from) {
     if (board.flags & kKingside) lost |= kKingsideBit;
     if (board.flags & kQueenside) lost |= kQueensideBit;
   } else if (piece == (White ? kWhiteRook : kBlackRook)) {
-    if (from == (White ? kSquareH1 : kSquareH8) && (board.flags & kKingside)) lost |= kKingsideBit;
-    if (from == (White ? kSquareA1 : kSquareA8) && (board.flags & kQueenside))
+    if ((board.flags & kKingside) && from == board.castlingRookSquare(kKingside))
+      lost |= kKingsideBit;
+    if ((board.flags & kQueenside) && from == board.castlingRookSquare(kQueenside))
       lost |= kQueensideBit;
   }
   return lost;
 }
 
-// A capture landing on one of the opponent's rook corners takes that
-// corner's right (its own corners hold its own rooks while a right stands).
+// A capture landing on one of the opponent's rook corners (its rights' rook
+// squares on a Chess960 board) takes that corner's right (its own corners
+// hold its own rooks while a right stands).
 template <bool White>
 constexpr Move rightsLostByCaptureOn(const Board& board, int to) {
   constexpr std::uint32_t kKingside = White ? kBlackKingside : kWhiteKingside;
   constexpr std::uint32_t kQueenside = White ? kBlackQueenside : kWhiteQueenside;
-  if (to == (White ? kSquareH8 : kSquareH1) && (board.flags & kKingside)) {
+  if ((board.flags & kKingside) && to == board.castlingRookSquare(kKingside)) {
     return White ? kClearsBlackKingsideBit : kClearsWhiteKingsideBit;
   }
-  if (to == (White ? kSquareA8 : kSquareA1) && (board.flags & kQueenside)) {
+  if ((board.flags & kQueenside) && to == board.castlingRookSquare(kQueenside)) {
     return White ? kClearsBlackQueensideBit : kClearsWhiteQueensideBit;
   }
   return 0;
@@ -53,19 +55,19 @@ constexpr Move rightsLostByCaptureOn(const Board& board, int to) {
 // above, so only the codes of rejected moves show the difference.
 constexpr Move rightsTouchedBy(const Board& board, int piece, int from, int to, bool capture) {
   struct Corner {
-    int square;
+    int king;
     std::uint32_t right;
     Move bit;
   };
-  constexpr Corner kCorners[] = {{kSquareH1, kWhiteKingside, kClearsWhiteKingsideBit},
-                                 {kSquareA1, kWhiteQueenside, kClearsWhiteQueensideBit},
-                                 {kSquareH8, kBlackKingside, kClearsBlackKingsideBit},
-                                 {kSquareA8, kBlackQueenside, kClearsBlackQueensideBit}};
+  constexpr Corner kCorners[] = {{kWhiteKing, kWhiteKingside, kClearsWhiteKingsideBit},
+                                 {kWhiteKing, kWhiteQueenside, kClearsWhiteQueensideBit},
+                                 {kBlackKing, kBlackKingside, kClearsBlackKingsideBit},
+                                 {kBlackKing, kBlackQueenside, kClearsBlackQueensideBit}};
   Move touched = 0;
   for (const Corner& c : kCorners) {
     if (!(board.flags & c.right)) continue;
-    const bool ownKing = piece == (c.square >= kSquareH1 ? kWhiteKing : kBlackKing);
-    if (ownKing || from == c.square || (capture && to == c.square)) touched |= c.bit;
+    const int square = board.castlingRookSquare(c.right);
+    if (piece == c.king || from == square || (capture && to == square)) touched |= c.bit;
   }
   return touched;
 }

@@ -87,8 +87,11 @@ std::uint64_t keyAfterMove(const Board& board, Move m, std::uint64_t key) {
   }
   if (isCastling(m)) {
     const int rook = white ? kWhiteRook : kBlackRook;
-    key ^= pieceKey(rook, to < from ? from - 3 : from + 4) ^
-           pieceKey(rook, to < from ? from - 1 : from + 1);
+    if (isChess960Castling(m)) {
+      // `to` is the rook's square, not the king's.
+      key ^= pieceKey(mover, to) ^ pieceKey(mover, castlingKingTo(m));
+    }
+    key ^= pieceKey(rook, castlingRookFrom(m)) ^ pieceKey(rook, castlingRookTo(m));
   }
   const bool pawn = mover == kWhitePawn || mover == kBlackPawn;
   if (pawn && (from - to == 16 || to - from == 16) && pawnBeside(board, to, !white)) {

@@ -38,6 +38,8 @@ inline constexpr std::uint32_t kBlackKingside = 0x020;
 inline constexpr std::uint32_t kBlackQueenside = 0x040;
 inline constexpr std::uint32_t kWhiteKingside = 0x080;
 inline constexpr std::uint32_t kWhiteQueenside = 0x100;
+// The board plays Chess960: its castling rooks may stand on any file.
+inline constexpr std::uint32_t kChess960 = 0x200;
 
 extern const char square_name[64][3];
 

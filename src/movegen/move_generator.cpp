@@ -151,6 +151,52 @@ template <bool White, typename List>
   }
 }
 
+// The squares from a to b, both included, of one rank.
+inline std::uint64_t rankSpan(int a, int b) {
+  const int low = std::min(a, b), high = std::max(a, b);
+  return (bit(high) << 1) - bit(low);  // for a1 the shift gives 0; the unsigned difference holds
+}
+
+// Chess960 castling of the king on `k` with the rook of `right`: the squares
+// the king and the rook cross, their targets included, empty but for the two
+// of them; the king's squares from its own to its target not attacked; and
+// the target not attacked once the rook has left, for the rook may screen it
+// from a slider behind it on the rank.
+template <bool White>
+bool chess960CastlingAllowed(const MoveGenerator& generator, const Board& board, int k,
+                             std::uint32_t right) {
+  const int rook = board.castlingRookSquare(right);
+  if (board.pieceAt(rook) != Side<White>::kRook) return false;
+  const Move m = makeMove(k, rook, Side<White>::kKing) | kChess960CastlingBit;
+  const int kingTo = castlingKingTo(m), rookTo = castlingRookTo(m);
+  const std::uint64_t others = board.occupied() & ~bit(k) & ~bit(rook);
+  if (others & (rankSpan(k, kingTo) | rankSpan(rook, rookTo))) return false;
+  for (int s = std::min(k, kingTo); s <= std::max(k, kingTo); ++s) {
+    if (generator.isSquareAttacked(board, s, !White)) return false;
+  }
+  // Flips cancel where a man's target is the other's start.
+  Occupancy after(board);
+  after.flip(k);
+  after.flip(rook);
+  after.flip(kingTo);
+  after.flip(rookTo);
+  const std::uint64_t straight =
+      White ? board.b_rook() | board.b_queen() : board.w_rook() | board.w_queen();
+  return !(attacks().rookAttacks(kingTo, after) & straight);
+}
+
+template <bool White, typename F>
+inline void forEachChess960Castling(const MoveGenerator& generator, const Board& board, int k,
+                                    F f) {
+  using S = Side<White>;
+  for (const std::uint32_t right : {S::kKingsideRight, S::kQueensideRight}) {
+    if ((board.flags & right) && chess960CastlingAllowed<White>(generator, board, k, right)) {
+      f(makeMove(k, board.castlingRookSquare(right), S::kKing) | kChess960CastlingBit |
+        rightsLostByMover<White>(board, S::kKing, k));
+    }
+  }
+}
+
 }  // namespace
 
 // Men are visited from a1 toward h8 and each man's targets highest first.
@@ -211,7 +257,11 @@ void MoveGenerator::nonCaptures(const Board& board, MoveList& list) const {
       default: {
         std::uint64_t targets = attacks().king_attacks[s];
         constexpr int kHome = White ? kSquareE1 : kSquareE8;
-        if (s == kHome && (board.flags & (S::kKingsideRight | S::kQueensideRight))) {
+        if (!(board.flags & (S::kKingsideRight | S::kQueensideRight))) {
+          // No right: the king's own moves only.
+        } else if (board.flags & kChess960) [[unlikely]] {
+          forEachChess960Castling<White>(*this, board, s, [&](Move m) { list.push(m); });
+        } else if (s == kHome) {
           // Castling: squares between king and rook empty, and neither the
           // king's square nor the two it crosses attacked.
           constexpr int kF = kHome - 1, kG = kHome - 2, kD = kHome + 1, kC = kHome + 2,
@@ -532,7 +582,11 @@ int MoveGenerator::countLegal(const Board& board) const {
   }
   constexpr int kHome = White ? kSquareE1 : kSquareE8;
   const std::uint64_t ownPawns = White ? board.w_pawn() : board.b_pawn();
-  if (k == kHome && !checkers && (board.flags & (S::kKingsideRight | S::kQueensideRight))) {
+  if (!(board.flags & (S::kKingsideRight | S::kQueensideRight)) || checkers) {
+    // No castling.
+  } else if (board.flags & kChess960) [[unlikely]] {
+    forEachChess960Castling<White>(*this, board, k, [&](Move) { ++count; });
+  } else if (k == kHome) {
     constexpr int kF = kHome - 1, kG = kHome - 2, kD = kHome + 1, kC = kHome + 2, kB = kHome + 3;
     const bool byWhite = !White;
     if ((board.flags & S::kKingsideRight) && (empty & bit(kF)) && (empty & bit(kG)) &&

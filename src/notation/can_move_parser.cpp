@@ -1,5 +1,7 @@
 #include "notation/can_move_parser.h"
 
+#include <bit>
+
 #include "board/castling.h"
 
 namespace tolvarine {
@@ -20,9 +22,40 @@ char promotionLetter(int piece) {
   }
 }
 
+template <bool White>
+Move chess960Castling(std::string_view text, const Board& board) {
+  constexpr int kKing = White ? kWhiteKing : kBlackKing;
+  constexpr std::uint32_t kRights[2] = {White ? kWhiteKingside : kBlackKingside,
+                                        White ? kWhiteQueenside : kBlackQueenside};
+  const std::uint64_t kings = White ? board.whiteKings() : board.blackKings();
+  if (std::popcount(kings) != 1) return kNoMove;
+  const int king = std::countr_zero(kings);
+  int side = -1;  // index into kRights
+  if (text == "O-O" || text == "0-0") side = 0;
+  if (text == "O-O-O" || text == "0-0-0") side = 1;
+  if (side < 0 && text.size() == 4 && squareFromName(text[0], text[1]) == king) {
+    const int to = squareFromName(text[2], text[3]);
+    for (int i = 0; i < 2; ++i) {
+      if ((board.flags & kRights[i]) && board.castlingRookSquare(kRights[i]) == to) side = i;
+    }
+  }
+  if (side < 0 || !(board.flags & kRights[side])) return kNoMove;
+  return makeMove(king, board.castlingRookSquare(kRights[side]), kKing) | kChess960CastlingBit |
+         rightsLostByMover<White>(board, kKing, king);
+}
+
 }  // namespace
 
+Move chess960CastlingFromText(std::string_view text, const Board& board) {
+  if (!board.isChess960()) return kNoMove;
+  return board.whiteToMove() ? chess960Castling<true>(text, board)
+                             : chess960Castling<false>(text, board);
+}
+
 Move CANMoveParser::parse(std::string_view text, const Board& board) {
+  if (board.isChess960()) {
+    if (const Move castling = chess960CastlingFromText(text, board)) return castling;
+  }
   if (text.size() < 4) return kNoMove;
   const int from = squareFromName(text[0], text[1]);
   const int to = squareFromName(text[2], text[3]);

@@ -108,13 +108,12 @@ Move SANMoveParser::parse(std::string_view text, const Board& board) {
   auto legal = [&](Move m) { return generator_.isLegalMove(scratch, m); };
 
   if (text[0] == 'O') {
-    int to = -1;
-    if (text == "O-O") to = white ? kSquareG1 : kSquareG8;
-    if (text == "O-O-O") to = white ? kSquareC1 : kSquareC8;
-    if (to < 0) return kNoMove;
+    // By the side of the rook: a Chess960 castling move's target is the rook.
+    if (text != "O-O" && text != "O-O-O") return kNoMove;
+    const bool hSide = text == "O-O";
     const int king = white ? kWhiteKing : kBlackKing;
     for (const Move m : list) {
-      if (getMovingPiece(m) == king && toSquare(m) == to && isCastling(m)) {
+      if (getMovingPiece(m) == king && isCastling(m) && isHSideCastling(m) == hSide) {
         return legal(m) ? m : kNoMove;
       }
     }

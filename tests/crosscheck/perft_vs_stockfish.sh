@@ -17,19 +17,32 @@ trap 'rm -rf "$tmp"' EXIT
 status=0
 count=0
 
+# A depth followed by "chess960" marks a Chess960 position: both programs are
+# told so, and both write castling as the king's move onto its rook.
 while IFS='|' read -r depth fen what; do
-  depth=$(echo "$depth" | tr -d ' ')
-  case "$depth" in '' | '#'*) continue ;; esac
+  set -f
+  set -- $depth
+  set +f
+  case "${1:-#}" in '#'*) continue ;; esac
+  depth=$1
+  variant=${2:-}
   fen=$(echo "$fen" | sed 's/^ *//; s/ *$//')
   count=$((count + 1))
+  ours_option=
+  theirs_option=
+  if [ "$variant" = chess960 ]; then
+    ours_option=--chess960
+    theirs_option='setoption name UCI_Chess960 value true'
+  fi
 
-  if ! "$perft" "$fen" "$depth" --divide >"$tmp/ours.out" 2>"$tmp/ours.err"; then
+  if ! "$perft" "$fen" "$depth" --divide $ours_option >"$tmp/ours.out" 2>"$tmp/ours.err"; then
     echo "FAIL perft tool failed on: $fen"
     cat "$tmp/ours.err"
     status=1
     continue
   fi
-  printf 'position fen %s\ngo perft %s\nquit\n' "$fen" "$depth" | "$stockfish" >"$tmp/theirs.out"
+  printf '%s\nposition fen %s\ngo perft %s\nquit\n' "$theirs_option" "$fen" "$depth" |
+    "$stockfish" >"$tmp/theirs.out"
 
   grep -E '^[a-h][1-8][a-h][1-8][qrbn]?: [0-9]+$' "$tmp/ours.out" | sort >"$tmp/ours.div"
   grep -E '^[a-h][1-8][a-h][1-8][qrbn]?: [0-9]+$' "$tmp/theirs.out" | sort >"$tmp/theirs.div"

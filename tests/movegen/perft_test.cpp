@@ -13,6 +13,7 @@ struct PerftCase {
   const char* name;
   const char* fen;
   std::vector<std::uint64_t> counts;  // depth 1, 2, ...
+  bool chess960 = false;
 };
 
 // Published counts, up to the depth a unit run can afford (about 5M leaves);
@@ -29,6 +30,24 @@ const PerftCase kCases[] = {
      {6, 264, 9467, 422333}},
     {"BishopCheck", testing::kBishopCheck, {44, 1486, 62379, 2103487}},
     {"QuietMiddlegame", testing::kQuietMiddlegame, {46, 2079, 89890, 3894594}},
+    // Chess960: three from the usual suite, a start position, a screened target
+    {"Chess960KingOnG1RookOnF1",
+     "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+     {21, 528, 12189, 326672},
+     true},
+    {"Chess960KingOnG1",
+     "2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w HEhe - 1 9",
+     {21, 807, 18002, 667366},
+     true},
+    {"Chess960RookOnE1",
+     "qnbnr1kr/ppp1b1pp/4p3/3p1p2/8/2NPP3/PPP1BPPP/QNB1R1KR w HEhe - 1 9",
+     {29, 899, 26578, 824055},
+     true},
+    {"Chess960Start959",
+     "rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w KQkq - 0 1",
+     {20, 400, 9006, 201143},
+     true},
+    {"Chess960ScreenedTarget", "5k2/8/8/8/8/8/8/qR1K3R w HB - 0 1", {18, 293, 6133, 127644}, true},
 };
 
 void PrintTo(const PerftCase& c, std::ostream* out) { *out << c.name; }
@@ -37,7 +56,7 @@ class Perft : public ::testing::TestWithParam<PerftCase> {};
 
 TEST_P(Perft, PublishedCounts) {
   const PerftCase& c = GetParam();
-  Board board(c.fen);
+  Board board(c.fen, c.chess960);
   const auto before = testing::snapshot(board);
   for (std::size_t depth = 1; depth <= c.counts.size(); ++depth) {
     EXPECT_EQ(perft(board, static_cast<int>(depth)), c.counts[depth - 1])

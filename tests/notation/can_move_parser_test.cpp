@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "../board/test_support.h"
+#include "board/chess960.h"
 
 namespace tolvarine {
 namespace {
@@ -163,6 +165,73 @@ TEST(CanMoveParser, ToStringForms) {
   const Board promo("2k5/4P3/8/8/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(CANMoveParser::text(makeMove(sq("e7"), sq("e8"), kWhitePawn) | kPromotionBit, promo),
             "e7-e8");
+}
+
+// On a Chess960 board castling reads as the king onto its rook or as O-O and
+// O-O-O, and writes king onto rook (UCI) or O-O / O-O-O.
+TEST(CanMoveParser, Chess960Castling) {
+  CANMoveParser parser;
+  struct Case {
+    const char* fen;
+    const char* uci;
+    const char* castling;  // the other text that reads as it, and CAN's
+  };
+  const Case cases[] = {
+      {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", "b1a1", "O-O-O"},
+      {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", "b1h1", "O-O"},
+      {"rk5r/8/8/8/8/8/8/RK5R b HAha - 0 1", "b8a8", "O-O-O"},
+      {"rr4kr/pppppppp/8/8/8/8/PPPPPPPP/RR4KR w HBhb - 0 1", "g1h1", "O-O"},
+      {"rr4kr/pppppppp/8/8/8/8/PPPPPPPP/RR4KR w HBhb - 0 1", "g1b1", "O-O-O"},
+      {"2rkr3/pppppppp/8/8/8/8/PPPPPPPP/2RKR3 w ECec - 0 1", "d1c1", "O-O-O"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w KQkq - 0 1", "e1h1", "O-O"},
+  };
+  for (const Case& c : cases) {
+    Board b(c.fen, true);
+    const Move m = findMove(b, c.uci);
+    ASSERT_NE(m, kNoMove) << c.fen << " " << c.uci;
+    EXPECT_EQ(hexMove(parser.parse(c.uci, b)), hexMove(m)) << c.uci;
+    EXPECT_EQ(hexMove(parser.parse(c.castling, b)), hexMove(m)) << c.castling;
+    EXPECT_EQ(hexMove(chess960CastlingFromText(c.uci, b)), hexMove(m)) << c.uci;
+    EXPECT_EQ(uciMoveText(m), c.uci);
+    EXPECT_EQ(CANMoveParser::text(m, b), c.castling);
+  }
+  // A right not held, the wrong side's king, a rook of no right: no castling.
+  const Board one("rk5r/8/8/8/8/8/8/RK5R w Hh - 0 1", true);
+  for (const char* text : {"O-O-O", "0-0-0", "b1a1", "b8h8", "a1b1"})
+    EXPECT_EQ(chess960CastlingFromText(text, one), kNoMove) << text;
+  EXPECT_NE(chess960CastlingFromText("0-0", one), kNoMove);
+  // The king's two-square move is no castling on a Chess960 board.
+  const Board start("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", true);
+  const Move e1g1 = parser.parse("e1g1", start);
+  for (const Move m : testing::generatedMoves(start)) EXPECT_NE(m, e1g1);
+  // A standard board reads these texts as before.
+  const Board standard("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  EXPECT_EQ(chess960CastlingFromText("e1h1", standard), kNoMove);
+  EXPECT_EQ(parser.parse("O-O", standard), kNoMove);
+  EXPECT_EQ(hexMove(parser.parse("e1h1", standard)),
+            hexMove(makeMove(sq("e1"), sq("h1"), kWhiteKing) | kCaptureBit | (kWhiteRook << 12) |
+                    kClearsWhiteKingsideBit | kClearsWhiteQueensideBit));
+}
+
+// Every generated move of random Chess960 games reads back from its UCI text.
+TEST(CanMoveParser, Chess960ParseGivesTheGeneratorsCode) {
+  CANMoveParser parser;
+  int castlings = 0;
+  for (const int n : {0, 1, 100, 518, 959}) {
+    std::mt19937 rng(n);
+    Board board(chess960StartPosition(n), true);
+    for (int ply = 0; ply < 60; ++ply) {
+      std::vector<Move> legal;
+      for (const Move m : testing::legalMoves(board)) {
+        ASSERT_EQ(hexMove(parser.parse(uciMoveText(m), board)), hexMove(m)) << uciMoveText(m);
+        legal.push_back(m);
+        castlings += isCastling(m);
+      }
+      if (legal.empty()) break;
+      board.doMove(legal[rng() % legal.size()]);
+    }
+  }
+  EXPECT_GT(castlings, 0);
 }
 
 }  // namespace

@@ -186,5 +186,33 @@ TEST_F(SANMoveParserTest, EveryLegalMoveRoundTrips) {
   }
 }
 
+// Chess960 castling writes O-O and O-O-O, and reads back, wherever king and
+// rook stand.
+TEST_F(SANMoveParserTest, Chess960CastlingRoundTrips) {
+  struct Case {
+    const char* fen;
+    const char* from;
+    const char* rook;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", "b1", "a1", "O-O-O"},
+      {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", "b1", "h1", "O-O"},
+      {"rr4kr/pppppppp/8/8/8/8/PPPPPPPP/RR4KR w HBhb - 0 1", "g1", "h1", "O-O"},
+      {"2rkr3/pppppppp/8/8/8/8/PPPPPPPP/2RKR3 b ECec - 0 1", "d8", "c8", "O-O-O"},
+      {"1r3k2/8/8/8/8/8/8/1R3K1R w HBb - 0 1", "f1", "h1", "O-O+"},
+  };
+  for (const Case& c : cases) {
+    Board board(c.fen, true);
+    const Move m = generated(board, c.from, c.rook);
+    ASSERT_NE(m, kNoMove) << c.fen;
+    EXPECT_EQ(san.toString(m, board), c.text);
+    EXPECT_EQ(san.parse(c.text, board), m) << c.text;
+    for (const Move other : legalMoves(board)) {
+      EXPECT_EQ(san.parse(san.toString(other, board), board), other) << c.fen;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolvarine

@@ -1,9 +1,10 @@
-// Counts the leaves of the legal move tree: perft "FEN" DEPTH [--divide]
+// Counts the leaves of the legal move tree: perft "FEN" DEPTH [--divide] [--chess960]
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "board/board.h"
 #include "movegen/perft.h"
@@ -11,18 +12,52 @@
 
 using namespace tolvarine;
 
+namespace {
+
+// A castling field with a file letter (Shredder's HAha, X-FEN's inner rooks)
+// is Chess960's: the standard reader would take its letters for something else.
+bool namesRookFiles(std::string_view fen) {
+  int field = 0;
+  bool inField = false;
+  for (const char c : fen) {
+    if (c == ' ') {
+      inField = false;
+      continue;
+    }
+    if (!inField) {
+      inField = true;
+      ++field;
+    }
+    if (field == 3 && ((c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h'))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: perft \"FEN\" DEPTH [--divide]\n";
+    std::cerr << "usage: perft \"FEN\" DEPTH [--divide] [--chess960]\n";
     return 2;
   }
   const int depth = std::atoi(argv[2]);
-  const bool divide = argc > 3 && std::string(argv[3]) == "--divide";
+  bool divide = false, chess960 = namesRookFiles(argv[1]);
+  for (int i = 3; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--divide") {
+      divide = true;
+    } else if (option == "--chess960") {
+      chess960 = true;
+    } else {
+      std::cerr << "perft: unknown option " << option << '\n';
+      return 2;
+    }
+  }
   if (depth < 1) {
     std::cerr << "perft: DEPTH must be at least 1\n";
     return 2;
   }
-  Board board(argv[1]);
+  Board board(argv[1], chess960);
   if (!board.isPlayable()) {
     std::cerr << "perft: a pawn stands on rank 1 or 8\n";
     return 2;
