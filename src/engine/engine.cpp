@@ -83,9 +83,7 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   }
   if (move == kNoMove) return std::nullopt;
 
-  // Both protocols want the move in coordinate form; e2-e4 or O-O is read
-  // by xboard only, not by stricter interfaces.
-  std::string text = uciMoveText(move);
+  std::string text = moveText(move);
   if (useBook) book_->recordMove(move);
   game_.play(move);
   if (searched) {
@@ -148,7 +146,7 @@ Move Engine::levelChoice(Move best) {
 
 std::string Engine::playSearchedMove(Move move) {
   move = levelChoice(move);
-  std::string text = uciMoveText(move);
+  std::string text = moveText(move);
   if (settings_.book && bookInStep()) book_->recordMove(move);
   game_.play(move);
   noteExpectedReply(move);
@@ -169,10 +167,10 @@ Move Engine::expectedReply() const {
 }
 
 std::optional<std::string> Engine::hint() {
-  if (const Move reply = expectedReply()) return uciMoveText(reply);
+  if (const Move reply = expectedReply()) return moveText(reply);
   if (bookHasMove()) {
     const Move move = book_->mostPlayedNext();
-    if (game_.isLegal(move)) return uciMoveText(move);
+    if (game_.isLegal(move)) return moveText(move);
   }
   if (!game_.hasLegalMove()) return std::nullopt;
   // A short search, silent: its lines would read as the engine's thinking.
@@ -186,7 +184,7 @@ std::optional<std::string> Engine::hint() {
   const Move move = searcher_->findBestMove(position, limits);
   searcher_->report = report;
   if (move == kNoMove) return std::nullopt;
-  return uciMoveText(move);
+  return moveText(move);
 }
 
 std::vector<OpeningBook::Choice> Engine::bookChoices() const {
@@ -195,6 +193,16 @@ std::vector<OpeningBook::Choice> Engine::bookChoices() const {
 }
 
 Searcher& Engine::searcher() { return *searcher_; }
+
+std::string Engine::moveText(Move move) const {
+  // Both protocols want the move in coordinate form; e2-e4 or O-O is read
+  // by xboard only, not by stricter interfaces. Chess960 castling is the
+  // exception: xboard wants O-O or O-O-O, UCI the king onto its rook.
+  if (protocol_.mode == ProtocolMode::Xboard && isChess960Castling(move)) {
+    return CANMoveParser::text(move, game_.board());
+  }
+  return uciMoveText(move);
+}
 
 bool Engine::playUserMove(std::string_view text) {
   const Move move = game_.generatedMove(text);
@@ -208,7 +216,7 @@ bool Engine::playUserMove(std::string_view text) {
 }
 
 bool Engine::setPosition(std::string_view fen) {
-  if (!game_.set(fen)) return false;
+  if (!game_.set(fen, settings_.chess960)) return false;
   timeControl.startGame();
   return true;
 }

@@ -53,6 +53,8 @@ class Engine {
   void configure(const Settings& settings);
   // xboard "hard" and "easy".
   void setXboardPonder(bool on) { settings_.xboardPonder = on; }
+  // xboard "variant": whether the positions set from now on are Chess960.
+  void setChess960(bool on) { settings_.chess960 = on; }
 
   // Chooses (book, else search), writes and plays the engine's move, in
   // coordinate form (e2e4, e7e8q, castling as the king's move e1g1) for both
@@ -77,6 +79,8 @@ class Engine {
   std::vector<OpeningBook::Choice> bookChoices() const;
   // The book is on, in step with the game, and has a move to play here.
   bool bookHasMove() const;
+  // A move of the game's position as the protocol in force writes it.
+  std::string moveText(Move move) const;
   // Plays a move received from the interface when its code is one of the
   // generated moves; otherwise prints the rejection report and returns false.
   bool playUserMove(std::string_view text);

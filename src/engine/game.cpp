@@ -26,8 +26,8 @@ Game::Game(const MoveGenerator& generator, Output& output)
   halfmoveClocks_.push_back(0);
 }
 
-bool Game::set(std::string_view fen) {
-  auto fresh = std::make_unique<Board>(fen);
+bool Game::set(std::string_view fen, bool chess960) {
+  auto fresh = std::make_unique<Board>(fen, chess960);
   output_.lines(fresh->takeDiagnostics());
   if (!fresh->isPlayable()) return false;
   board_ = std::move(fresh);
@@ -61,10 +61,22 @@ void Game::writeDiagnostics() { output_.lines(board_->takeDiagnostics()); }
 Move Game::parse(std::string_view text) const { return parser_.parse(text, *board_); }
 
 Move Game::generatedMove(std::string_view text) const {
-  const Move move = parse(text);
   MoveList list;
   generator_.generateMoves(*board_, list);
-  return std::find(list.begin(), list.end(), move) == list.end() ? kNoMove : move;
+  const auto generated = [&](Move m) {
+    return m != kNoMove && std::find(list.begin(), list.end(), m) != list.end();
+  };
+  const Move move = parse(text);
+  if (generated(move) || !board_->isChess960()) return generated(move) ? move : kNoMove;
+  // Chess960 castling sent as the king's two-square move of standard chess.
+  if (text.size() == 4 && text[1] == text[3] && (text[1] == '1' || text[1] == '8') &&
+      (text[2] == 'g' || text[2] == 'c') && (text[0] - text[2] == 2 || text[2] - text[0] == 2)) {
+    const Move castling = chess960CastlingFromText(text[2] == 'g' ? "O-O" : "O-O-O", *board_);
+    if (generated(castling) && std::string_view(square_name[fromSquare(castling)]) == text.substr(0, 2)) {
+      return castling;
+    }
+  }
+  return kNoMove;
 }
 
 std::string Game::rejection(std::string_view text) const {

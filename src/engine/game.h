@@ -35,7 +35,7 @@ class Game {
 
   // Replaces the position. One the move generator cannot be given (a pawn
   // on rank 1 or 8) is refused: false, and the game stays.
-  bool set(std::string_view fen);
+  bool set(std::string_view fen, bool chess960 = false);
   // Plays `move`, a generated move of the position.
   void play(Move move);
   // Takes back the last move; false when none was played since the set.

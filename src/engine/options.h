@@ -38,6 +38,9 @@ struct Settings {
   // strength.
   bool limitStrength = false;
   std::int32_t elo = kDefaultElo;
+  // Positions set from now on are Chess960 (Fischer random) games: UCI's
+  // option, xboard's "variant fischerandom" until the next "new".
+  bool chess960 = false;
   // xboard "hard": after its own move the engine searches on the opponent's
   // time. Set by "hard" and "easy", not an option.
   bool xboardPonder = false;

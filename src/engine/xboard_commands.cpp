@@ -21,7 +21,8 @@ bool protover(const Call& call) {
       "feature myname=\"Tolvarine 0.26 KX\"\n"
       "feature colors=0\n"
       "feature reuse=0\n"
-      "feature ping=1\n" +
+      "feature ping=1\n"
+      "feature variants=\"normal,fischerandom\"\n" +
       xboardOptionFeatures(call.engine.settings()) + "feature done=1\n");
   return true;
 }
@@ -85,11 +86,25 @@ bool option(const Call& call) {
 
 bool newGame(const Call& call) {
   // Interfaces rely on "new" leaving force mode: one that sends "force"
-  // before "new" then expects the reply to its first move.
+  // before "new" then expects the reply to its first move. A variant is
+  // named after "new", game by game.
   call.engine.protocol().force = false;
+  call.engine.setChess960(false);
   call.engine.setPosition(kInitialPosition);
   call.engine.resetBook();
   call.engine.timeControl.depthLimit = 0;
+  return true;
+}
+
+// "variant fischerandom": this game and the positions set until the next
+// "new" are Chess960; a game not yet begun starts again as one.
+bool variant(const Call& call) {
+  Engine& engine = call.engine;
+  const bool chess960 = call.tokens.next() == "fischerandom";
+  engine.setChess960(chess960);
+  if (engine.game().moves().empty() && engine.game().board().isChess960() != chess960) {
+    engine.setPosition(engine.game().board().fen());
+  }
   return true;
 }
 
@@ -144,6 +159,7 @@ constexpr Command kCommands[] = {
     {"remove", [](const Call& c) { return c.engine.takeBack(2), true; }},
     {"ping", ping},
     {"option", option},
+    {"variant", variant},
 };
 
 }  // namespace

@@ -49,11 +49,11 @@ bool serveXboard(const Call& call, Heard heard, std::string_view line) {
       call.say("stat01: " + std::to_string(static_cast<std::int64_t>(p.seconds * 100)) + " " +
                std::to_string(p.totalNodes) + " " + std::to_string(p.depth) + " " +
                std::to_string(p.moveCount - p.movesSearched) + " " + std::to_string(p.moveCount) +
-               " " + (p.move ? uciMoveText(p.move) : std::string("none")));
+               " " + (p.move ? engine.moveText(p.move) : std::string("none")));
       return true;
     }
     case Heard::Hint:
-      if (const Move best = engine.searcher().bestSoFar()) call.say("Hint: " + uciMoveText(best));
+      if (const Move best = engine.searcher().bestSoFar()) call.say("Hint: " + engine.moveText(best));
       return true;
     case Heard::BookMoves: writeBookChoices(engine); return true;
     case Heard::Clock: {

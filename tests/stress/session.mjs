@@ -53,6 +53,7 @@ const SHAPES = [
   /^feature done=[01]$/,
   /^feature (?:setboard|analyze|usermove|time|draw|sigint|sigterm|colors|reuse|ping)=[01]$/,
   /^feature myname="Tolvarine [0-9.]+ KX"$/,
+  /^feature variants="normal,fischerandom"$/,
   /^feature option="[^"]+ -(?:check|spin|combo|string|button|slider|file|path|save|reset)(?: [^"]*)?"$/,
   /^Tolvarine Chess Engine, V[0-9.]+ KX$/,
   /^Copyright \(C\) the Tolvarine developers$/,
