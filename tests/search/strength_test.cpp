@@ -120,14 +120,19 @@ TEST(ChooseMove, PlaysDecisiveScoresAsFound) {
   for (int i = 0; i < 50; ++i) EXPECT_EQ(chooseMove(1, 0, quiet, s, random), 1u);
 }
 
-// A game the engine plays against itself at a level, from a fresh engine.
-std::vector<std::string> selfPlay(int elo, int plies, bool rules = false) {
-  Engine engine{Output([](std::string_view) {})};
+// The settings of level `elo`, by the full rules or the default ones.
+Settings levelSettings(int elo, bool rules) {
   Settings level;
   level.fullRules = rules;
   level.limitStrength = true;
   level.elo = elo;
-  engine.configure(level);
+  return level;
+}
+
+// A game the engine plays against itself at a level, from a fresh engine.
+std::vector<std::string> selfPlay(int elo, int plies, bool rules = false) {
+  Engine engine{Output([](std::string_view) {})};
+  engine.configure(levelSettings(elo, rules));
   std::vector<std::string> moves;
   for (int i = 0; i < plies; ++i) {
     MoveList legal;
@@ -163,10 +168,7 @@ TEST(StrengthLevel, TheLowestLevelDepartsFromTheFullSearch) {
   // move of the weak one that differs is a slip.
   Engine full{Output([](std::string_view) {})};
   Engine weak{Output([](std::string_view) {})};
-  Settings level;
-  level.limitStrength = true;
-  level.elo = kMinElo;
-  weak.configure(level);
+  weak.configure(levelSettings(kMinElo, false));
   int differ = 0;
   for (int i = 0; i < 30; ++i) {
     SearchLimits limits = budgetOnly(100.0f);
@@ -200,11 +202,7 @@ TEST(StrengthLevel, AMateInOneIsAlwaysPlayed) {
     for (const bool rules : {false, true}) {
       for (const auto& c : cases) {
         Engine engine{Output([](std::string_view) {})};
-        Settings level;
-        level.fullRules = rules;
-        level.limitStrength = true;
-        level.elo = elo;
-        engine.configure(level);
+        engine.configure(levelSettings(elo, rules));
         ASSERT_TRUE(engine.setPosition(c.fen));
         SearchLimits limits = budgetOnly(100.0f);
         limits.maxDepth = 3;
