@@ -72,7 +72,8 @@ Move Game::generatedMove(std::string_view text) const {
   if (text.size() == 4 && text[1] == text[3] && (text[1] == '1' || text[1] == '8') &&
       (text[2] == 'g' || text[2] == 'c') && (text[0] - text[2] == 2 || text[2] - text[0] == 2)) {
     const Move castling = chess960CastlingFromText(text[2] == 'g' ? "O-O" : "O-O-O", *board_);
-    if (generated(castling) && std::string_view(square_name[fromSquare(castling)]) == text.substr(0, 2)) {
+    if (generated(castling) &&
+        std::string_view(square_name[fromSquare(castling)]) == text.substr(0, 2)) {
       return castling;
     }
   }

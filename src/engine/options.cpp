@@ -31,8 +31,7 @@ constexpr Option kOptions[] = {
     {T::Spin, "UCI_Elo", "UCI_Elo", 7, nullptr, &S::elo, kMinElo, kMaxElo, "-elo",
      &S::limitStrength, false},
     // xboard plays Chess960 as a variant.
-    {T::Check, "UCI_Chess960", "UCI_Chess960", 0, &S::chess960, nullptr, 0, 1, "", nullptr,
-     false},
+    {T::Check, "UCI_Chess960", "UCI_Chess960", 0, &S::chess960, nullptr, 0, 1, "", nullptr, false},
 };
 
 // A check option's value as both protocols write it: xboard's 1 or 0, UCI's

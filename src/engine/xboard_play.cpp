@@ -53,7 +53,8 @@ bool serveXboard(const Call& call, Heard heard, std::string_view line) {
       return true;
     }
     case Heard::Hint:
-      if (const Move best = engine.searcher().bestSoFar()) call.say("Hint: " + engine.moveText(best));
+      if (const Move best = engine.searcher().bestSoFar())
+        call.say("Hint: " + engine.moveText(best));
       return true;
     case Heard::BookMoves: writeBookChoices(engine); return true;
     case Heard::Clock: {
