@@ -105,5 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   generator().attackedSquares(board, true);
   generator().attackedSquares(board, false);
   walk(board, 2, true);
+
+  // The same text as a Chess960 position: either castling form, any rook.
+  Board random(text, true);
+  requireConsistent(random);
+  require(random.isPlayable(), "a Chess960 reading of a playable text is not playable");
+  walk(random, 2, true);
   return 0;
 }
