@@ -59,15 +59,16 @@ std::int64_t readMilliseconds(std::string_view text) {
   return ms;
 }
 
-MoveTime clockMoveTime(std::int64_t clockMs, std::int64_t incrementMs, std::int32_t movesToGo) {
+MoveTime clockMoveTime(std::int64_t clockMs, std::int64_t incrementMs, std::int32_t movesToGo,
+                       std::int32_t horizon) {
   const std::int64_t movesLeft = movesToGo > 0 ? movesToGo : 39;
   const double share = (movesLeft >= 10 ? 2.5 : 5.0 / 3.0) * static_cast<double>(clockMs) /
                        static_cast<double>(movesLeft);
   const double hard =
       std::min(share + static_cast<double>(incrementMs), static_cast<double>(clockMs) / 3.0);
-  const std::int64_t horizon = movesToGo > 0 ? std::min(movesToGo, kClockHorizon) : kClockHorizon;
-  const double target = static_cast<double>(clockMs) / static_cast<double>(horizon) +
-                        static_cast<double>(incrementMs);
+  const std::int32_t over = std::max(movesToGo > 0 ? std::min(movesToGo, horizon) : horizon, 1);
+  const double target =
+      static_cast<double>(clockMs) / static_cast<double>(over) + static_cast<double>(incrementMs);
   return {static_cast<std::int64_t>(std::min(target, hard)), static_cast<std::int64_t>(hard)};
 }
 
@@ -131,13 +132,13 @@ std::int64_t TimeControl::clockMs() const {
 
 std::optional<ClockShare> TimeControl::clockShare() const {
   if (mode == TimeControlMode::FixedTime) return std::nullopt;
-  if (suddenDeath()) return ClockShare{clockMs(), kClockHorizon, incrementMs};
+  if (suddenDeath()) return ClockShare{clockMs(), kXboardHorizon, incrementMs};
   return ClockShare{remainingMs, movesLeft, incrementMs};
 }
 
 std::int64_t TimeControl::msForMove() const {
   if (mode == TimeControlMode::FixedTime) return fixedMs;
-  if (suddenDeath()) return clockMoveTime(clockMs(), incrementMs, 0).targetMs;
+  if (suddenDeath()) return clockMoveTime(clockMs(), incrementMs, 0, kXboardHorizon).targetMs;
   // A negative number of moves per control can leave no moves to share out.
   const std::int32_t divisor = movesLeft < 1 ? 1 : movesLeft;
   return remainingMs / divisor + incrementMs;
@@ -145,7 +146,7 @@ std::int64_t TimeControl::msForMove() const {
 
 std::int64_t TimeControl::hardLimitMs() const {
   if (mode == TimeControlMode::FixedTime) return fixedMs;
-  if (suddenDeath()) return clockMoveTime(clockMs(), incrementMs, 0).hardLimitMs;
+  if (suddenDeath()) return clockMoveTime(clockMs(), incrementMs, 0, kXboardHorizon).hardLimitMs;
   return std::min(msForMove(), clockMs() / 3);
 }
 

@@ -43,18 +43,22 @@ struct MoveTime {
 
 // The moves over which a clock with no moves to go (sudden death) is shared
 // out, each time afresh: the share falls with the clock, never rises. A move
-// takes about four fifths of its target, some 2.5 % of the clock, which
-// leaves more than a tenth of it after 80 moves.
-inline constexpr std::int32_t kClockHorizon = 32;
+// takes about four fifths of its target over xboard, some 2.5 % of the
+// clock, which leaves more than a tenth of it after 80 moves. UCI engines are
+// expected to spend their clock: there a move takes some 3 to 4 % of it,
+// about 95 % by move 80.
+inline constexpr std::int32_t kXboardHorizon = 32;
+inline constexpr std::int32_t kUciHorizon = 20;
 
 // A clock of `clockMs` with `incrementMs` a move and `movesToGo` moves to
 // the next control (0 or less: sudden death), shared out for the next move:
-// the target is the clock over the moves to go, at most kClockHorizon of
-// them, plus the increment; the hard limit is 2.5 times the clock over the
-// moves to go (5/3 of it over fewer than ten; 39 moves for sudden death)
-// plus the increment, and never more than a third of the clock. The target
-// never exceeds the hard limit.
-MoveTime clockMoveTime(std::int64_t clockMs, std::int64_t incrementMs, std::int32_t movesToGo);
+// the target is the clock over the moves to go, at most `horizon` of them,
+// plus the increment; the hard limit is 2.5 times the clock over the moves
+// to go (5/3 of it over fewer than ten; 39 moves for sudden death) plus the
+// increment, and never more than a third of the clock. The target never
+// exceeds the hard limit.
+MoveTime clockMoveTime(std::int64_t clockMs, std::int64_t incrementMs, std::int32_t movesToGo,
+                       std::int32_t horizon);
 
 // The xboard clock settings, reduced to the milliseconds of the next move.
 struct TimeControl {
@@ -98,7 +102,7 @@ struct TimeControl {
   // of a moves-per-control clock, or the target of a sudden-death one.
   std::int64_t msForMove() const;
   // What msForMove shares out: only a level clock has such figures; in
-  // sudden death, the clock itself over kClockHorizon moves.
+  // sudden death, the clock itself over kXboardHorizon moves.
   std::optional<ClockShare> clockShare() const;
   // The wall-clock milliseconds after which a search of the next move must
   // stop: a fixed time per move is a hard limit too; under a clock, no move

@@ -1,6 +1,6 @@
 // The clock as an interface runs it: moves timed on the wall clock through
-// the pipes, with windows wide enough for a busy machine. The engine's own
-// lines (its Move Overhead of 30 ms included) keep each answer inside them.
+// the pipes. The engine stops its Move Overhead (30 ms) short of each limit,
+// which is the margin that keeps its answers inside the windows below.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +24,7 @@ double msSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-// Up to the engine's answer, once every earlier command has been read.
+// Waits until the engine has served every command sent so far.
 void settle(EnginePipe& engine) {
   engine.send("ping 1");
   ASSERT_TRUE(engine.until("pong 1"));

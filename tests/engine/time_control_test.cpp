@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "engine/limits.h"
 
 namespace tolvarine {
 namespace {
@@ -222,7 +225,7 @@ TEST(TimeControl, SuddenDeathNeverCountsDownOrRefills) {
   std::int64_t last = tc.msForMove();
   for (int cs = 6000; cs > 0; cs -= 70) {
     tc.updateClock(cs);
-    ASSERT_EQ(tc.clockShare()->movesLeft, kClockHorizon) << cs;
+    ASSERT_EQ(tc.clockShare()->movesLeft, kXboardHorizon) << cs;
     ASSERT_LE(tc.msForMove(), last) << cs;
     last = tc.msForMove();
   }
@@ -287,32 +290,63 @@ TEST(TimeControl, TakebackInPlayGivesTheEnginesMoveBack) {
   EXPECT_EQ(tc.movesLeft, 39);
 }
 
-// A UCI clock: the target over the moves to go (at most 32) plus the
-// increment, the hard limit as the xboard clock's share within a third of the
-// clock, and the target never past the hard limit.
-TEST(ClockMoveTime, TargetAndHardLimit) {
+// A UCI "go" (the side to move's figures): the clock's target over the moves
+// to go (at most 20) plus the increment, the hard limit as the xboard clock's
+// share within a third of the clock, both less the default Move Overhead of
+// 30 ms, and the target never past the hard limit; movetime is spent to its
+// end; with neither, the 10 s processor-time budget of old.
+TEST(UciGoLimits, TargetAndHardLimit) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const auto clock = [](std::int32_t ms, std::int32_t inc, std::int32_t toGo) {
+    UciGo go;
+    go.clockMs = ms;
+    go.incrementMs = inc;
+    go.movesToGo = toGo;
+    return go;
+  };
+  const auto movetime = [](std::int32_t ms) {
+    UciGo go;
+    go.moveTimeMs = ms;
+    return go;
+  };
+  UciGo infinite;
+  infinite.infinite = true;
   const struct {
-    std::int64_t clock, increment;
-    std::int32_t movesToGo;
-    MoveTime time;
+    const char* what;
+    UciGo go;
+    std::optional<double> target;
+    std::optional<double> hardLimit;
   } cases[] = {
-      {60000, 0, 0, {1875, 3846}},
-      {10000, 100, 0, {412, 741}},
-      {1000, 100, 0, {131, 164}},
-      {300000, 0, 0, {9375, 19230}},  // no 10 s cap
-      {5400000, 30000, 0, {198750, 376153}},
-      {60000, 0, 40, {1875, 3750}},  // more than 32 to go: shared over 32
-      {60000, 0, 20, {3000, 7500}},
-      {10000, 0, 10, {1000, 2500}},
-      {10000, 0, 9, {1111, 1851}},  // fewer than ten to go
-      {2010, 0, 1, {670, 670}},      // a third of the clock
-      {6000, 30000, 0, {2000, 2000}},  // the increment alone is too much
-      {-300, 0, 0, {-100, -100}},      // the flag has fallen
+      {"60+0", clock(60000, 0, 0), 3.0, 3.816},
+      {"10+0.1", clock(10000, 100, 0), 0.6, 0.711},
+      {"1 s + 0.1 s", clock(1000, 100, 0), 0.134, 0.134},
+      {"5 min, no 10 s cap", clock(300000, 0, 0), 15.0, 19.2},
+      {"40 to go, shared over 20", clock(60000, 0, 40), 3.0, 3.72},
+      {"20 to go", clock(60000, 0, 20), 3.0, 7.47},
+      {"10 to go", clock(10000, 0, 10), 1.0, 2.47},
+      {"9 to go", clock(10000, 0, 9), 1.111, 1.821},
+      {"the last move, a third of the clock", clock(2010, 0, 1), 0.64, 0.64},
+      {"the increment alone is too much", clock(6000, 30000, 0), 1.97, 1.97},
+      {"the flag has fallen", clock(-300, 0, 0), -0.1, 0.0},
+      {"movetime 1000", movetime(1000), kInf, 0.97},
+      {"movetime 0", movetime(0), kInf, 0.0},
+      {"no clock", UciGo{}, std::nullopt, 10.0},
+      {"infinite", infinite, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(clockMoveTime(c.clock, c.increment, c.movesToGo), c.time)
-        << c.clock << " " << c.increment << " " << c.movesToGo;
+    const SearchLimits limits = uciGoLimits(c.go, Settings{});
+    ASSERT_EQ(limits.target.has_value(), c.target.has_value()) << c.what;
+    // Infinity equals only itself.
+    if (c.target) {
+      EXPECT_TRUE(*limits.target == *c.target || std::abs(*limits.target - *c.target) < 1e-9)
+          << c.what << ": " << *limits.target;
+    }
+    ASSERT_EQ(limits.hardLimit.has_value(), c.hardLimit.has_value()) << c.what;
+    if (c.hardLimit) {
+      EXPECT_NEAR(*limits.hardLimit, *c.hardLimit, 1e-9) << c.what;
+    }
   }
+  EXPECT_FLOAT_EQ(uciGoLimits(UciGo{}, Settings{}).budget, 10.0f);
 }
 
 }  // namespace

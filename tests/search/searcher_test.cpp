@@ -383,7 +383,9 @@ TEST_F(FindBestMoveTest, TargetDecidesWhetherAnIterationStarts) {
     // The last iteration started, if from depth 4 on, within the target.
     double start = 0;
     for (std::size_t i = 0; i + 1 < r.iterations.size(); ++i) start += r.iterations[i] * 1e-6;
-    if (r.iterations.size() > 3) EXPECT_LE(start, target) << target;
+    if (r.iterations.size() > 3) {
+      EXPECT_LE(start, target) << target;
+    }
   }
   EXPECT_GT(before, 5u);
   const Run spent = run(std::numeric_limits<double>::infinity(), 0.3);
