@@ -1,16 +1,21 @@
 #include "engine/limits.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tolvarine {
 
 namespace {
 
 // A hard limit that comes from the interface's figures ends Move Overhead
-// early, so that the move reaches it in time.
+// early, so that the move reaches it in time; a target never runs past it.
 void keepOverhead(SearchLimits& limits, const Settings& settings) {
   if (limits.hardLimit) {
     limits.hardLimit = std::max(0.0, *limits.hardLimit - settings.moveOverheadMs / 1000.0);
+    if (limits.target && std::isfinite(*limits.target)) {
+      limits.target = std::min(*limits.target, *limits.hardLimit);
+    }
   }
 }
 
@@ -19,23 +24,31 @@ void keepOverhead(SearchLimits& limits, const Settings& settings) {
 XboardTurn xboardTurn(const TimeControl& clock, const Settings& settings) {
   XboardTurn turn;
   turn.share = clock.clockShare();
-  turn.seconds = clock.secondsForMove();
-  turn.limits = clock.limitsForMove(turn.seconds);
+  turn.seconds =
+      std::clamp<std::int64_t>(clock.msForMove() / 1000, std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max());
+  turn.limits = clock.limitsForMove();
   keepOverhead(turn.limits, settings);
   turn.limits.multiPv = settings.multiPv;
   return turn;
 }
 
 SearchLimits uciGoLimits(const UciGo& go, const Settings& settings) {
-  constexpr double kFixedSeconds = 10.0;
-  MoveTime time{static_cast<float>(kFixedSeconds), kFixedSeconds};
+  constexpr float kFixedSeconds = 10.0f;
+  SearchLimits limits = budgetOnly(kFixedSeconds);
+  limits.hardLimit = kFixedSeconds;
   if (go.moveTimeMs) {
-    time = {static_cast<float>(*go.moveTimeMs / 1000.0), *go.moveTimeMs / 1000.0};
+    // The whole of it, less Move Overhead: every iteration starts.
+    const double seconds = *go.moveTimeMs / 1000.0;
+    limits.budget = static_cast<float>(seconds);
+    limits.hardLimit = seconds;
+    limits.target = std::numeric_limits<double>::infinity();
   } else if (go.clockMs) {
-    time = uciClockTime(*go.clockMs, go.incrementMs, go.movesToGo, kFixedSeconds);
+    const MoveTime time = clockMoveTime(*go.clockMs, go.incrementMs, go.movesToGo, kUciHorizon);
+    limits.budget = static_cast<float>(static_cast<double>(time.targetMs) / 1000.0);
+    limits.hardLimit = static_cast<double>(time.hardLimitMs) / 1000.0;
+    limits.target = static_cast<double>(time.targetMs) / 1000.0;
   }
-  SearchLimits limits = budgetOnly(time.budget);
-  limits.hardLimit = time.hardLimit;
   limits.maxDepth = go.depth;
   if (go.moveTimeMs || go.clockMs) keepOverhead(limits, settings);
   if (go.infinite) {

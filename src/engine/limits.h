@@ -29,7 +29,8 @@ struct UciGo {
 // line show, and the search it grants.
 struct XboardTurn {
   std::optional<ClockShare> share;
-  std::int32_t seconds = 0;
+  // The milliseconds granted, in whole seconds (rounded toward zero).
+  std::int64_t seconds = 0;
   SearchLimits limits;
 };
 
@@ -38,9 +39,10 @@ struct XboardTurn {
 
 // The xboard clock's share of the next move.
 XboardTurn xboardTurn(const TimeControl& clock, const Settings& settings);
-// The search of a UCI "go": movetime as budget and hard limit, else the
-// clock shared out by uciClockTime, else the fixed 10 seconds; depth caps
-// the deepening, infinite lifts every time limit.
+// The search of a UCI "go": movetime spent to its end, else the clock's
+// target and hard limit (clockMoveTime), else the fixed 10 seconds as
+// budget and hard limit; depth caps the deepening, infinite lifts every time
+// limit.
 SearchLimits uciGoLimits(const UciGo& go, const Settings& settings);
 // A search on the opponent's time, before the move it ponders on comes.
 SearchLimits ponderLimits(const Settings& settings);

@@ -37,34 +37,71 @@ std::int32_t readBaseSeconds(std::string_view text) {
   return saturate(seconds);
 }
 
-void TimeControl::setFixedTime(std::int32_t seconds) {
-  mode = TimeControlMode::FixedTime;
-  fixedSeconds = seconds;
+std::int64_t readMilliseconds(std::string_view text) {
+  const std::size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  std::int64_t ms = std::int64_t{readInteger(whole)} * 1000;
+  // The fraction counts only right after the digits: "2.5", "-0.5", ".5".
+  const std::size_t sign = !whole.empty() && (whole[0] == '+' || whole[0] == '-') ? 1 : 0;
+  const bool digitsOnly = whole.find_first_not_of("0123456789", sign) == std::string_view::npos;
+  if (dot != std::string_view::npos && digitsOnly) {
+    std::int64_t fraction = 0;
+    int digits = 0;
+    for (std::size_t i = dot + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      if (digits < 3) {
+        fraction = fraction * 10 + (text[i] - '0');
+        ++digits;
+      }
+    }
+    for (; digits < 3 && fraction > 0; ++digits) fraction *= 10;
+    ms += sign == 1 && whole[0] == '-' ? -fraction : fraction;
+  }
+  return ms;
 }
 
-void TimeControl::setLevel(std::int32_t moves, std::int32_t base, std::int32_t increment) {
-  // A whole game (0 moves per control) is shared out as if 39 moves were
-  // left to play, and the first "time" counts one of them off.
-  movesPerControl = moves == 0 ? 39 : moves;
-  baseSeconds = base;
-  incrementSeconds = increment;
+MoveTime clockMoveTime(std::int64_t clockMs, std::int64_t incrementMs, std::int32_t movesToGo,
+                       std::int32_t horizon) {
+  const std::int64_t movesLeft = movesToGo > 0 ? movesToGo : 39;
+  const double share = (movesLeft >= 10 ? 2.5 : 5.0 / 3.0) * static_cast<double>(clockMs) /
+                       static_cast<double>(movesLeft);
+  const double hard =
+      std::min(share + static_cast<double>(incrementMs), static_cast<double>(clockMs) / 3.0);
+  const std::int32_t over = std::max(movesToGo > 0 ? std::min(movesToGo, horizon) : horizon, 1);
+  const double target =
+      static_cast<double>(clockMs) / static_cast<double>(over) + static_cast<double>(incrementMs);
+  return {static_cast<std::int64_t>(std::min(target, hard)), static_cast<std::int64_t>(hard)};
+}
+
+void TimeControl::setFixedTime(std::int64_t milliseconds) {
+  mode = TimeControlMode::FixedTime;
+  fixedMs = milliseconds;
+  fixedTimeGiven = true;
+}
+
+void TimeControl::setLevel(std::int32_t moves, std::int32_t baseSeconds, std::int64_t increment) {
+  movesPerControl = moves;
+  baseMs = std::int64_t{baseSeconds} * 1000;
+  incrementMs = increment;
   mode = TimeControlMode::Level;
-  movesLeft = saturate(std::int64_t{movesPerControl} + 1);
-  remaining = base;
+  // The first "time" counts one move off the control.
+  movesLeft = moves == 0 ? 0 : saturate(std::int64_t{moves} + 1);
+  remainingMs = baseMs;
   reportedCentiseconds.reset();
 }
 
-// Centiseconds / 40 is 2.5 times the clock in seconds: the figure shared out
-// over ten or more moves left. Near the control the share grows more slowly
-// (/60, 5/3 of the clock), and after the last move a new control begins.
+// 25 ms a centisecond is 2.5 times the clock: the figure shared out over ten
+// or more moves left. Near the control the share grows more slowly (5/3 of
+// the clock), and after the last move a new control begins.
 void TimeControl::updateClock(std::int32_t centiseconds) {
   reportedCentiseconds = centiseconds;
+  if (suddenDeath()) return;
   const bool manyLeft = std::int64_t{movesLeft} - 1 >= 10;
   countMove();
-  remaining = manyLeft ? centiseconds / 40 : centiseconds / 60;
+  remainingMs = manyLeft ? std::int64_t{centiseconds} * 25 : std::int64_t{centiseconds} * 50 / 3;
 }
 
 void TimeControl::countMove() {
+  if (suddenDeath()) return;
   const std::int64_t m = std::int64_t{movesLeft} - 1;
   movesLeft = m > 0 ? static_cast<std::int32_t>(m) : movesPerControl;
 }
@@ -74,7 +111,7 @@ void TimeControl::countUncountedMoves(bool whiteToMove) {
   for (; own > 0; --own) countMove();
   // A takeback of counted moves gives them back, up to a fresh control.
   for (; own < 0; ++own) {
-    if (movesLeft <= movesPerControl) ++movesLeft;
+    if (!suddenDeath() && movesLeft <= movesPerControl) ++movesLeft;
   }
   uncountedMoves[0] = uncountedMoves[1] = 0;
 }
@@ -89,32 +126,41 @@ void TimeControl::startGame() {
   engineWhite.reset();
 }
 
+std::int64_t TimeControl::clockMs() const {
+  return reportedCentiseconds ? std::int64_t{*reportedCentiseconds} * 10 : baseMs;
+}
+
 std::optional<ClockShare> TimeControl::clockShare() const {
   if (mode == TimeControlMode::FixedTime) return std::nullopt;
-  return ClockShare{remaining, movesLeft, incrementSeconds};
+  if (suddenDeath()) return ClockShare{clockMs(), kXboardHorizon, incrementMs};
+  return ClockShare{remainingMs, movesLeft, incrementMs};
 }
 
-std::int32_t TimeControl::secondsForMove() const {
-  if (mode == TimeControlMode::FixedTime) return fixedSeconds;
+std::int64_t TimeControl::msForMove() const {
+  if (mode == TimeControlMode::FixedTime) return fixedMs;
+  if (suddenDeath()) return clockMoveTime(clockMs(), incrementMs, 0, kXboardHorizon).targetMs;
   // A negative number of moves per control can leave no moves to share out.
   const std::int32_t divisor = movesLeft < 1 ? 1 : movesLeft;
-  return saturate(std::int64_t{remaining} / divisor + incrementSeconds);
+  return remainingMs / divisor + incrementMs;
 }
 
-double TimeControl::hardLimitSeconds(std::int32_t budget) const {
-  if (mode == TimeControlMode::FixedTime) return fixedSeconds;
-  const double clock =
-      reportedCentiseconds ? *reportedCentiseconds / 100.0 : static_cast<double>(baseSeconds);
-  return std::min(static_cast<double>(budget), clock / 3.0);
+std::int64_t TimeControl::hardLimitMs() const {
+  if (mode == TimeControlMode::FixedTime) return fixedMs;
+  if (suddenDeath()) return clockMoveTime(clockMs(), incrementMs, 0, kXboardHorizon).hardLimitMs;
+  return std::min(msForMove(), clockMs() / 3);
 }
 
-MoveTime uciClockTime(std::int32_t clockMs, std::int32_t incrementMs, std::int32_t movesToGo,
-                      double cap) {
-  const double clock = clockMs / 1000.0;
-  const std::int32_t movesLeft = movesToGo > 0 ? movesToGo : 39;
-  const double share = (movesLeft >= 10 ? 2.5 : 5.0 / 3.0) * clock / movesLeft;
-  const double budget = std::min(share + incrementMs / 1000.0, cap);
-  return {static_cast<float>(budget), std::min(budget, clock / 3.0)};
+SearchLimits TimeControl::limitsForMove() const {
+  const std::int64_t ms = msForMove();
+  SearchLimits limits = budgetOnly(static_cast<float>(static_cast<double>(ms) / 1000.0));
+  limits.hardLimit = static_cast<double>(hardLimitMs()) / 1000.0;
+  if (mode == TimeControlMode::FixedTime && fixedTimeGiven) {
+    limits.target = std::numeric_limits<double>::infinity();
+  } else if (suddenDeath()) {
+    limits.target = static_cast<double>(ms) / 1000.0;
+  }
+  limits.maxDepth = depthLimit;
+  return limits;
 }
 
 }  // namespace tolvarine

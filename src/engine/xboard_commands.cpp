@@ -45,14 +45,14 @@ bool level(const Call& call) {
   const std::string_view increment = call.tokens.next();
   if (!increment.empty()) {
     call.engine.timeControl.setLevel(readInteger(moves), readBaseSeconds(base),
-                                     readInteger(increment));
+                                     readMilliseconds(increment));
   }
   return true;
 }
 
 bool fixedTime(const Call& call) {
   const std::string_view seconds = call.tokens.next();
-  if (!seconds.empty()) call.engine.timeControl.setFixedTime(readInteger(seconds));
+  if (!seconds.empty()) call.engine.timeControl.setFixedTime(readMilliseconds(seconds));
   return true;
 }
 

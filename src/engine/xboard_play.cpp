@@ -24,9 +24,10 @@ SearchLimits startTurn(const Call& call) {
   engine.timeControl.engineWhite = engine.game().board().whiteToMove();
   const XboardTurn turn = xboardTurn(engine.timeControl, engine.settings());
   if (turn.share) {
-    call.say("tl " + std::to_string(turn.share->remaining) + " ml " +
+    // Whole seconds, as the lines have always shown them.
+    call.say("tl " + std::to_string(turn.share->remainingMs / 1000) + " ml " +
              std::to_string(turn.share->movesLeft) + " ic " +
-             std::to_string(turn.share->increment));
+             std::to_string(turn.share->incrementMs / 1000));
   }
   call.say("Searching during " + std::to_string(turn.seconds) + " seconds.");
   return engine.forPlay(turn.limits);

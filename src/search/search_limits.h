@@ -11,8 +11,13 @@ namespace tolvarine {
 // What bounds one search, as the front end's clocks work it out.
 struct SearchLimits {
   // Processor seconds: a new iteration from depth 4 on starts only while
-  // less than an eighth of them has been used.
+  // less than an eighth of them has been used. Without a target only.
   float budget = 10.0f;
+  // Seconds on the wall clock that the move is meant to take; replaces the
+  // budget's rule when set: a new iteration from depth 4 on starts only
+  // while it is expected to end within the target (Searcher::findBestMove).
+  // Infinity: every iteration starts, and the hard limit ends the search.
+  std::optional<double> target;
   // Seconds on the wall clock, from the start of the search, after which an
   // iteration from depth 4 on is abandoned; none: no such limit.
   std::optional<double> hardLimit;

@@ -24,6 +24,13 @@ constexpr int kDepthCap = 400;
 constexpr int kFixedDepth = 5;
 #endif
 
+// How much longer than the last iteration the next one is taken to run:
+// the bounds keep one odd pair of iterations from stopping the deepening
+// early or letting it start what cannot end in time.
+constexpr double kDefaultGrowth = 3.0;
+constexpr double kMinGrowth = 1.5;
+constexpr double kMaxGrowth = 6.0;
+
 // Moves with higher scores come first.
 inline bool before(const RootMove& a, const RootMove& b) { return a.score > b.score; }
 
@@ -228,14 +235,32 @@ Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
   iterationLine_.clear();
   completedRanking_.clear();
 
+  // The wall seconds of the last completed iteration and how much longer it
+  // ran than the one before, measured when a target asks for them: the next
+  // one is expected to grow as the last did.
+  double lastIteration = 0;
+  double grownBy = kDefaultGrowth;
   for (int depth = 1;; ++depth) {
     // A ponder hit may change the limits between two iterations.
     const int maxDepth = limits_.maxDepth;
     if (depth > (maxDepth > 0 && maxDepth < kDepthCap ? maxDepth : kDepthCap)) break;
-    const double limit = static_cast<double>(limits_.budget * 0.125f);
-    const double elapsed = cpuSecondsSince(cpuStart_);
     const bool timed = !limits_.infinite && !limits_.ponder;
-    if (timed && !(elapsed < limit) && depth >= 4) break;
+    // Read only for a target: the fake clocks of tests count every reading.
+    const std::optional<double> iterationStart =
+        limits_.target ? std::optional(wallClock()) : std::nullopt;
+    if (timed && depth >= 4) {
+      if (limits_.target) {
+        // Nothing starts at the hard limit, whatever the target: st 0 and
+        // movetime 0 search depths 1 to 3 only.
+        const double elapsed = *iterationStart - wallStart_;
+        if (!(elapsed + lastIteration * grownBy <= *limits_.target) ||
+            !(elapsed < hardLimitOf(limits_))) {
+          break;
+        }
+      } else if (!(cpuSecondsSince(cpuStart_) < static_cast<double>(limits_.budget * 0.125f))) {
+        break;
+      }
+    }
     if (depth >= 4 && limits_.nodes && nodesBefore_ >= *limits_.nodes) break;
     if (depth >= 4 && stopRequested && stopRequested()) break;
     // Depths 1 to 3 always complete; later ones may be cut off.
@@ -251,6 +276,14 @@ Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
     lastLine = iterationLine_;
     completedRanking_.swap(iterationRanking_);
     if (nodes == 0) break;
+    // An iteration begun before a ponder hit gave the search its target
+    // tells nothing of the growth.
+    if (limits_.target && iterationStart) {
+      const double took = wallClock() - *iterationStart;
+      // Below a millisecond the ratio is noise.
+      if (lastIteration >= 1e-3) grownBy = std::clamp(took / lastIteration, kMinGrowth, kMaxGrowth);
+      lastIteration = took;
+    }
     if (fullRules && iterationIsFinal(list, depth)) break;
   }
   deadline_.reset();

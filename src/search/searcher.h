@@ -45,8 +45,10 @@ class Searcher {
   virtual ~Searcher();
 
   // Iterative deepening: iterations from depth 4 on start only while less
-  // than one eighth of the budget's processor time is used (unless the
-  // search is infinite); 0 when the side to move has no legal move. Leaves
+  // than one eighth of the budget's processor time is used, or, given a
+  // target, while the wall time used plus the last iteration's, grown as the
+  // last two grew, is within it (unless the search is infinite or
+  // pondering); 0 when the side to move has no legal move. Leaves
   // `board` as it was. From depth 4 on, an iteration still running at the
   // hard limit of wall time after the call began, or when `stopRequested`
   // says so, is abandoned, and the move is the best one known: that of a

@@ -50,7 +50,7 @@ TEST_F(EngineTest, ConstructionAnnouncesXboardModeOnly) {
   EXPECT_EQ(engine->protocol().mode, ProtocolMode::Xboard);
   EXPECT_FALSE(engine->protocol().force);
   EXPECT_EQ(engine->timeControl.mode, TimeControlMode::FixedTime);
-  EXPECT_EQ(engine->timeControl.fixedSeconds, 10);
+  EXPECT_EQ(engine->timeControl.fixedMs, 10000);
   EXPECT_TRUE(engine->game().isInitialPosition());
 }
 

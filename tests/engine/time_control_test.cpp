@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
+
+#include "engine/limits.h"
 
 namespace tolvarine {
 namespace {
@@ -51,71 +55,180 @@ TEST(ReadBaseSeconds, MinutesOrMinutesAndSeconds) {
   for (const auto& c : cases) EXPECT_EQ(readBaseSeconds(c.text), c.seconds) << c.text;
 }
 
+TEST(ReadMilliseconds, SecondsWithTheirFraction) {
+  const struct {
+    const char* text;
+    std::int64_t ms;
+  } cases[] = {
+      {"5", 5000},
+      {"0.5", 500},
+      {"0.2", 200},
+      {"1.5", 1500},
+      {".25", 250},
+      {"2.", 2000},
+      {"0.1234", 123},
+      {"0.05", 50},
+      {"-0.5", -500},
+      {"-1.25", -1250},
+      {"+0.75", 750},
+      {"abc", 0},
+      {"", 0},
+      {"3x.5", 3000},
+      {"0.5\r", 500},
+      {"2147483647", 2147483647000},
+      {"99999999999.9", 2147483647900},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readMilliseconds(c.text), c.ms) << '"' << c.text << '"';
+}
+
 TEST(TimeControl, DefaultIsTenSecondsWithoutClockFigures) {
   TimeControl tc;
-  EXPECT_EQ(tc.secondsForMove(), 10);
+  EXPECT_EQ(tc.msForMove(), 10000);
   EXPECT_EQ(tc.clockShare(), std::nullopt);
 }
 
+// The share of each kind of clock, in milliseconds: what the move is granted
+// (the "Searching during" figure), the "tl" line's figures and the hard limit.
 TEST(TimeControl, ClockSequences) {
   using Step = std::function<void(TimeControl&)>;
-  const auto level = [](int m, int b, int i) {
-    return Step([=](TimeControl& t) { t.setLevel(m, b, i); });
+  const auto level = [](int m, int b, std::int64_t incMs) {
+    return Step([=](TimeControl& t) { t.setLevel(m, b, incMs); });
   };
   const auto time = [](int cs) { return Step([=](TimeControl& t) { t.updateClock(cs); }); };
-  const auto st = [](int s) { return Step([=](TimeControl& t) { t.setFixedTime(s); }); };
+  const auto st = [](std::int64_t ms) { return Step([=](TimeControl& t) { t.setFixedTime(ms); }); };
+  constexpr std::int64_t kMax = 2147483647;
   const struct {
     const char* what;
     std::vector<Step> steps;
-    std::int32_t seconds;
-    std::optional<ClockShare> share;  // the figures of the "tl" line
-    double hardLimit;                 // wall-clock seconds after which the search stops
+    std::int64_t ms;
+    std::optional<ClockShare> share;
+    std::int64_t hardLimit;
   } cases[] = {
-      {"level 40 5 0", {level(40, 300, 0)}, 7, ClockShare{300, 41, 0}, 7},
-      {"then time 9000", {level(40, 300, 0), time(9000)}, 5, ClockShare{225, 40, 0}, 5},
-      {"incremental", {level(0, 120, 12)}, 15, ClockShare{120, 40, 12}, 15},
-      {"fixed after level", {level(40, 300, 0), st(3)}, 3, std::nullopt, 3},
+      {"level 40 5 0", {level(40, 300, 0)}, 7317, ClockShare{300000, 41, 0}, 7317},
+      {"then time 9000", {level(40, 300, 0), time(9000)}, 5625, ClockShare{225000, 40, 0}, 5625},
+      {"level 40 0:04 0, a share under a second",
+       {level(40, 4, 0), time(400)},
+       250,
+       ClockShare{10000, 40, 0},
+       250},
+      {"fixed after level", {level(40, 300, 0), st(3000)}, 3000, std::nullopt, 3000},
       {"st 0", {st(0)}, 0, std::nullopt, 0},
-      {"eleven left", {level(10, 300, 0), time(6000)}, 15, ClockShare{150, 10, 0}, 15},
-      {"below ten left", {level(10, 300, 0), time(6000), time(5000)}, 9, ClockShare{83, 9, 0}, 9},
-      // From here on the budget exceeds a third of the clock, which caps it.
+      {"st 0.5", {st(500)}, 500, std::nullopt, 500},
+      {"eleven left", {level(10, 300, 0), time(6000)}, 15000, ClockShare{150000, 10, 0}, 15000},
+      {"below ten left",
+       {level(10, 300, 0), time(6000), time(5000)},
+       9259,
+       ClockShare{83333, 9, 0},
+       9259},
+      // From here on the share exceeds a third of the clock, which caps it.
       {"new control",
        {level(2, 300, 0), time(6000), time(6000), time(6000)},
-       50,
-       ClockShare{100, 2, 0},
-       20},
-      {"last move, 2.01 s left", {level(1, 20, 0), time(201)}, 3, ClockShare{3, 1, 0}, 0.67},
+       50000,
+       ClockShare{100000, 2, 0},
+       20000},
+      {"last move, 2.01 s left", {level(1, 20, 0), time(201)}, 3350, ClockShare{3350, 1, 0}, 670},
       {"a new level forgets the clock",
        {level(40, 300, 0), time(300), level(40, 600, 0)},
-       14,
-       ClockShare{600, 41, 0},
-       14},
-      {"time under fixed time", {st(4), time(6000)}, 4, std::nullopt, 4},
-      {"negative moves per control", {level(-5, 300, 1)}, 301, ClockShare{300, -4, 1}, 100},
-      {"zero moves left", {level(-1, 60, 0)}, 60, ClockShare{60, 0, 0}, 20},
-      {"flag fallen", {level(40, 300, 0), time(-50)}, 0, ClockShare{-1, 40, 0}, -50 / 300.0},
+       14634,
+       ClockShare{600000, 41, 0},
+       14634},
+      {"time under fixed time", {st(4000), time(6000)}, 4000, std::nullopt, 4000},
+      {"negative moves per control",
+       {level(-5, 300, 1000)},
+       301000,
+       ClockShare{300000, -4, 1000},
+       100000},
+      {"zero moves left", {level(-1, 60, 0)}, 60000, ClockShare{60000, 0, 0}, 20000},
+      {"flag fallen", {level(40, 300, 0), time(-50)}, -31, ClockShare{-1250, 40, 0}, -166},
       {"no overflow",
-       {level(1, 2147483647, 2147483647)},
-       2147483647,
-       ClockShare{2147483647, 2, 2147483647},
-       2147483647 / 3.0},
+       {level(1, kMax, kMax * 1000)},
+       kMax * 1000 / 2 + kMax * 1000,
+       ClockShare{kMax * 1000, 2, kMax * 1000},
+       kMax * 1000 / 3},
+      // Sudden death: the clock over 32 moves plus the increment, the hard
+      // limit 2.5 times the clock over 39 plus the increment, within a third.
+      {"sudden death before any time",
+       {level(0, 120, 12000)},
+       120000 / 32 + 12000,
+       ClockShare{120000, 32, 12000},
+       300000 / 39 + 12000},
+      {"sudden death, 30 s left",
+       {level(0, 60, 0), time(3000)},
+       937,
+       ClockShare{30000, 32, 0},
+       1923},
+      {"level 0 0:10 0.1, 10 s left",
+       {level(0, 10, 100), time(1000)},
+       412,
+       ClockShare{10000, 32, 100},
+       741},
+      {"sudden death, the increment past a third of the clock",
+       {level(0, 1, 2000), time(300)},
+       1000,
+       ClockShare{3000, 32, 2000},
+       1000},
+      {"sudden death, flag fallen",
+       {level(0, 60, 0), time(-30)},
+       -100,
+       ClockShare{-300, 32, 0},
+       -100},
   };
   for (const auto& c : cases) {
     TimeControl tc;
     for (const auto& step : c.steps) step(tc);
-    const std::int32_t seconds = tc.secondsForMove();
-    EXPECT_EQ(seconds, c.seconds) << c.what;
+    EXPECT_EQ(tc.msForMove(), c.ms) << c.what;
     EXPECT_EQ(tc.clockShare(), c.share) << c.what;
-    EXPECT_DOUBLE_EQ(tc.hardLimitSeconds(seconds), c.hardLimit) << c.what;
+    EXPECT_EQ(tc.hardLimitMs(), c.hardLimit) << c.what;
   }
 }
 
-TEST(TimeControl, LevelZeroMovesMeansThirtyNine) {
+// Each kind of clock hands the search its own rule: the fixed time of "st"
+// is spent to its hard limit, a moves-per-control share and the 10 s without
+// any clock command are a processor-time budget, and sudden death is a
+// target on the wall clock.
+TEST(TimeControl, LimitsForEachKindOfClock) {
+  const SearchLimits none = TimeControl().limitsForMove();
+  EXPECT_EQ(none.target, std::nullopt);
+  EXPECT_FLOAT_EQ(none.budget, 10.0f);
+  EXPECT_DOUBLE_EQ(*none.hardLimit, 10.0);
+
+  TimeControl fixed;
+  fixed.setFixedTime(500);
+  const SearchLimits f = fixed.limitsForMove();
+  EXPECT_EQ(f.target, std::numeric_limits<double>::infinity());
+  EXPECT_DOUBLE_EQ(*f.hardLimit, 0.5);
+
+  TimeControl control;
+  control.setLevel(40, 300, 0);
+  const SearchLimits c = control.limitsForMove();
+  EXPECT_EQ(c.target, std::nullopt);
+  EXPECT_FLOAT_EQ(c.budget, 7.317f);
+  EXPECT_DOUBLE_EQ(*c.hardLimit, 7.317);
+
+  TimeControl sudden;
+  sudden.setLevel(0, 60, 0);
+  sudden.updateClock(3000);
+  sudden.depthLimit = 9;
+  const SearchLimits s = sudden.limitsForMove();
+  EXPECT_DOUBLE_EQ(*s.target, 0.937);
+  EXPECT_DOUBLE_EQ(*s.hardLimit, 1.923);
+  EXPECT_EQ(s.maxDepth, 9);
+}
+
+// Sudden death has no countdown: a game of any length, loaded or played,
+// is shared out over the same horizon, and the share falls with the clock.
+TEST(TimeControl, SuddenDeathNeverCountsDownOrRefills) {
   TimeControl tc;
-  tc.setLevel(0, 300, 0);
-  EXPECT_EQ(tc.movesPerControl, 39);
-  EXPECT_EQ(tc.movesLeft, 40);
-  EXPECT_EQ(tc.mode, TimeControlMode::Level);
+  tc.setLevel(0, 60, 0);
+  for (int i = 0; i < 7; ++i) tc.noteUncountedMove(true, 1);
+  tc.countUncountedMoves(true);
+  std::int64_t last = tc.msForMove();
+  for (int cs = 6000; cs > 0; cs -= 70) {
+    tc.updateClock(cs);
+    ASSERT_EQ(tc.clockShare()->movesLeft, kXboardHorizon) << cs;
+    ASSERT_LE(tc.msForMove(), last) << cs;
+    last = tc.msForMove();
+  }
 }
 
 TEST(TimeControl, NegativeMovesLeftNeverOverflow) {
@@ -123,7 +236,7 @@ TEST(TimeControl, NegativeMovesLeftNeverOverflow) {
   tc.setLevel(-2147483647 - 1, 60, 0);
   for (int i = 0; i < 3; ++i) tc.updateClock(6000);
   EXPECT_EQ(tc.movesLeft, tc.movesPerControl);
-  EXPECT_EQ(tc.secondsForMove(), 100);
+  EXPECT_EQ(tc.msForMove(), 100000);
 }
 
 // A game loaded in force mode leaves the clock where a game in which the
@@ -158,7 +271,7 @@ TEST(TimeControl, MovesWithoutTimeCountAsIfEachHadOne) {
 
     EXPECT_EQ(loaded.movesLeft, c.movesLeft) << c.what;
     EXPECT_EQ(loaded.clockShare(), seen.clockShare()) << c.what;
-    EXPECT_EQ(loaded.secondsForMove(), seen.secondsForMove()) << c.what;
+    EXPECT_EQ(loaded.msForMove(), seen.msForMove()) << c.what;
   }
 }
 
@@ -177,28 +290,63 @@ TEST(TimeControl, TakebackInPlayGivesTheEnginesMoveBack) {
   EXPECT_EQ(tc.movesLeft, 39);
 }
 
-TEST(UciClockTime, SharedOutAsTheXboardClockWithinTenSeconds) {
+// A UCI "go" (the side to move's figures): the clock's target over the moves
+// to go (at most 20) plus the increment, the hard limit as the xboard clock's
+// share within a third of the clock, both less the default Move Overhead of
+// 30 ms, and the target never past the hard limit; movetime is spent to its
+// end; with neither, the 10 s processor-time budget of old.
+TEST(UciGoLimits, TargetAndHardLimit) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const auto clock = [](std::int32_t ms, std::int32_t inc, std::int32_t toGo) {
+    UciGo go;
+    go.clockMs = ms;
+    go.incrementMs = inc;
+    go.movesToGo = toGo;
+    return go;
+  };
+  const auto movetime = [](std::int32_t ms) {
+    UciGo go;
+    go.moveTimeMs = ms;
+    return go;
+  };
+  UciGo infinite;
+  infinite.infinite = true;
   const struct {
-    std::int32_t clock, increment, movesToGo;
-    float budget;
-    double hardLimit;
+    const char* what;
+    UciGo go;
+    std::optional<double> target;
+    std::optional<double> hardLimit;
   } cases[] = {
-      {10000, 100, 0, 2.5f * 10 / 39 + 0.1f, 2.5 * 10 / 39 + 0.1},
-      {120000, 1000, 0, 2.5f * 120 / 39 + 1, 2.5 * 120 / 39 + 1},
-      {500, 50, 0, 2.5f * 0.5f / 39 + 0.05f, 2.5 * 0.5 / 39 + 0.05},
-      {300000, 0, 0, 10, 10},  // the 10 seconds cap both
-      {60000, 0, 40, 3.75f, 3.75},
-      {10000, 0, 10, 2.5f, 2.5},
-      {10000, 0, 9, 5.0f / 3 * 10 / 9, 5.0 / 3 * 10 / 9},  // fewer than ten to go
-      {2010, 0, 1, 5.0f / 3 * 2.01f, 0.67},                // a third of the clock
-      {6000, 30000, 0, 10, 2},                             // the increment alone is too much
-      {-300, 0, 0, -2.5f * 0.3f / 39, -0.1},               // the flag has fallen
+      {"60+0", clock(60000, 0, 0), 3.0, 3.816},
+      {"10+0.1", clock(10000, 100, 0), 0.6, 0.711},
+      {"1 s + 0.1 s", clock(1000, 100, 0), 0.134, 0.134},
+      {"5 min, no 10 s cap", clock(300000, 0, 0), 15.0, 19.2},
+      {"40 to go, shared over 20", clock(60000, 0, 40), 3.0, 3.72},
+      {"20 to go", clock(60000, 0, 20), 3.0, 7.47},
+      {"10 to go", clock(10000, 0, 10), 1.0, 2.47},
+      {"9 to go", clock(10000, 0, 9), 1.111, 1.821},
+      {"the last move, a third of the clock", clock(2010, 0, 1), 0.64, 0.64},
+      {"the increment alone is too much", clock(6000, 30000, 0), 1.97, 1.97},
+      {"the flag has fallen", clock(-300, 0, 0), -0.1, 0.0},
+      {"movetime 1000", movetime(1000), kInf, 0.97},
+      {"movetime 0", movetime(0), kInf, 0.0},
+      {"no clock", UciGo{}, std::nullopt, 10.0},
+      {"infinite", infinite, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
-    const MoveTime t = uciClockTime(c.clock, c.increment, c.movesToGo, 10.0);
-    EXPECT_NEAR(t.budget, c.budget, 1e-5) << c.clock << " " << c.increment << " " << c.movesToGo;
-    EXPECT_NEAR(t.hardLimit, c.hardLimit, 1e-9) << c.clock << " " << c.increment;
+    const SearchLimits limits = uciGoLimits(c.go, Settings{});
+    ASSERT_EQ(limits.target.has_value(), c.target.has_value()) << c.what;
+    // Infinity equals only itself.
+    if (c.target) {
+      EXPECT_TRUE(*limits.target == *c.target || std::abs(*limits.target - *c.target) < 1e-9)
+          << c.what << ": " << *limits.target;
+    }
+    ASSERT_EQ(limits.hardLimit.has_value(), c.hardLimit.has_value()) << c.what;
+    if (c.hardLimit) {
+      EXPECT_NEAR(*limits.hardLimit, *c.hardLimit, 1e-9) << c.what;
+    }
   }
+  EXPECT_FLOAT_EQ(uciGoLimits(UciGo{}, Settings{}).budget, 10.0f);
 }
 
 }  // namespace

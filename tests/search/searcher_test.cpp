@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -345,6 +346,59 @@ TEST_F(FindBestMoveTest, HardLimitAbandonsTheRunningIteration) {
   }
   EXPECT_TRUE(cutBeforeAnyRootMove);
   EXPECT_TRUE(cutAfterANewBest);
+}
+
+// A target on a clock of the test's own that runs a microsecond a node, so
+// that each iteration takes as long as its node count says. The target, not
+// the processor-time budget (none here), decides whether an iteration from
+// depth 4 on starts: none past a target of 0, more for a longer one, each
+// started within the target; infinity spends the search to its hard limit.
+TEST_F(FindBestMoveTest, TargetDecidesWhetherAnIterationStarts) {
+  const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+  struct Run {
+    std::vector<std::uint64_t> iterations;  // the nodes of each, the last maybe cut off
+    double end = 0;                         // the test clock when the move came
+  };
+  const auto run = [&](double target, std::optional<double> hard) {
+    double done = 0;
+    std::uint64_t seen = 0;
+    const auto clock = [&] {
+      if (searcher->nodes < seen) done += static_cast<double>(seen);
+      seen = searcher->nodes;
+      return (done + static_cast<double>(seen)) * 1e-6;
+    };
+    searcher->nodes = 0;
+    searcher->wallClock = clock;
+    Board board(fen);
+    SearchLimits limits = budgetOnly(0.0f);
+    limits.target = target;
+    limits.hardLimit = hard;
+    CoutCapture out;
+    EXPECT_NE(searcher->findBestMove(board, limits), kNoMove);
+    Run r;
+    r.end = clock();
+    for (const std::string& line : out.lines()) {
+      if (line.starts_with("Analysed:")) r.iterations.push_back(std::stoull(line.substr(9)));
+    }
+    return r;
+  };
+  EXPECT_EQ(run(0.0, std::nullopt).iterations.size(), 3u);
+  std::size_t before = 3;
+  for (const double target : {0.001, 0.01, 0.1, 1.0, 10.0}) {
+    const Run r = run(target, std::nullopt);
+    EXPECT_GE(r.iterations.size(), before) << target;
+    before = r.iterations.size();
+    // The last iteration started, if from depth 4 on, within the target.
+    double start = 0;
+    for (std::size_t i = 0; i + 1 < r.iterations.size(); ++i) start += r.iterations[i] * 1e-6;
+    if (r.iterations.size() > 3) {
+      EXPECT_LE(start, target) << target;
+    }
+  }
+  EXPECT_GT(before, 5u);
+  const Run spent = run(std::numeric_limits<double>::infinity(), 0.3);
+  EXPECT_GE(spent.end, 0.3);
+  EXPECT_LT(spent.end, 0.3 + 4096e-6 * 2);
 }
 
 // Under UCI the pv must replay legally from the position searched: a mate in
