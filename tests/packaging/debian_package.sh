@@ -150,10 +150,12 @@ else
 
     # A short game, the engine started from the plugin's command line alone
     # (or, if that is missing, from what it should say, to test the rest).
+    # Every xboard here reads the account's ~/.xboardrc too; the tests'
+    # settings after it undo what could change the game or cover the board.
     fcp=$(sed -n 2p "$eng" 2>/dev/null)
     start=$(date +%s)
     in_background timeout -k 10 240 env PATH=$user_path HOME="$work" xvfb-run -a /usr/games/xboard \
-      -settingsFile "$work/game.ini" -saveSettingsOnExit false \
+      -settingsFile "$root/tests/peers/xboard.ini" -saveSettingsFile "$work/game.ini" -saveSettingsOnExit false \
       -fcp "${fcp:-tolvarine -book -variety -rules}" -fd "$work" \
       -scp "$root/tests/peers/fairymax.sh" -sd "$work" \
       -mg 1 -tc 0:30 -inc 1 -adjudicateDrawMoves 20 \
@@ -173,13 +175,16 @@ else
       "${fcp:-tolvarine -book -variety -rules}" "$work/user"
 
     # xboard's plugin scan: a fresh settings file gains the engine's line.
-    # The game is between two fairymax, so the line can come only from the scan.
+    # The game is between two fairymax and the engine list starts empty (not
+    # the account's), so the line can come only from the scan.
     in_background timeout -k 10 120 env PATH=$user_path HOME="$work" xvfb-run -a /usr/games/xboard -autoInstall ALL \
+      -settingsFile "$root/tests/peers/xboard.ini" -firstChessProgramNames "" \
       -settingsFile "$work/fresh.ini" -saveSettingsFile "$work/fresh.ini" -saveSettingsOnExit true \
       -fcp "$root/tests/peers/fairymax.sh" -fd "$work" -scp "$root/tests/peers/fairymax.sh" -sd "$work" \
       -mg 1 -tc 0:05 -adjudicateDrawMoves 4 -popupExitMessage false > autoinstall.out 2>&1
     check "-autoInstall adds \"tolvarine -book -variety -rules\" to xboard's engine list" \
-      grep -q -x -F '"tolvarine -book -variety -rules"' <<<"$(sed -n '/^-firstChessProgramNames {/,/^}/p' fresh.ini 2>/dev/null)"
+      grep -q -x -E '(-firstChessProgramNames \{)?"tolvarine -book -variety -rules"' \
+        <<<"$(sed -n '/^-firstChessProgramNames {/,/^}/p' fresh.ini 2>/dev/null)"
   fi
 
   check "dpkg --purge tolvarine" purge

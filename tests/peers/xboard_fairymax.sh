@@ -15,10 +15,10 @@ work=$(mktemp -d)
 cd "$work" || exit 1
 
 start=$(date +%s)
-# A settings file of its own: the user's ~/.xboardrc neither steers the game
-# nor keeps this run's options.
-timeout 900 xvfb-run -a /usr/games/xboard \
-  -settingsFile "$work/xboard.ini" -saveSettingsOnExit false \
+# xboard.ini first: it undoes what the account's ~/.xboardrc could change;
+# this run's settings are saved nowhere.
+timeout 900 xvfb-run -a /usr/games/xboard -settingsFile "$here/xboard.ini" \
+  -saveSettingsFile "$work/xboard.ini" -saveSettingsOnExit false \
   -fcp "$launcher$engine -book" -fd "$(dirname "$engine")" \
   -scp "$here/fairymax.sh" -sd "$work" \
   -mg 1 -tc 1 -inc 1 -adjudicateDrawMoves "$moves" \

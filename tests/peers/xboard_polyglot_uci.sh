@@ -23,10 +23,10 @@ useInternalOpeningBook = true
 INI
 
 start=$(date +%s)
-# A settings file of its own: the user's ~/.xboardrc neither steers the game
-# nor keeps this run's options.
-timeout 900 xvfb-run -a /usr/games/xboard \
-  -settingsFile "$work/xboard.ini" -saveSettingsOnExit false \
+# xboard.ini first: it undoes what the account's ~/.xboardrc could change;
+# this run's settings are saved nowhere.
+timeout 900 xvfb-run -a /usr/games/xboard -settingsFile "$here/xboard.ini" \
+  -saveSettingsFile "$work/xboard.ini" -saveSettingsOnExit false \
   -fcp "/usr/games/polyglot $work/pg.ini" -fd "$work" \
   -scp "$here/fairymax.sh" -sd "$work" \
   -mg 1 -tc 2 -inc 2 -adjudicateDrawMoves 12 \
