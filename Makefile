@@ -115,6 +115,8 @@ test-linux:
 	tests/hardening/fuzz_smoke.sh 20 build/fuzz
 	tests/peers/xboard_fairymax.sh $(NATIVE)/tolvarine
 	tests/peers/xboard_polyglot_uci.sh $(NATIVE)/tolvarine
+	VARIANT=fischerandom tests/peers/xboard_fairymax.sh $(NATIVE)/tolvarine
+	VARIANT=fischerandom tests/peers/xboard_polyglot_uci.sh $(NATIVE)/tolvarine
 	$(MAKE) deb && tests/packaging/debian_package.sh $(DEB)/tolvarine_*.deb
 
 test-windows: windows-tests

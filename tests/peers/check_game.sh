@@ -1,9 +1,20 @@
 #!/bin/sh
-# Usage: check_game.sh XBOARD_STATUS DEBUG_FILE PGN_FILE MIN_MOVES
-# Shared verdict of the real-client tests on one finished xboard game.
+# Usage: check_game.sh XBOARD_STATUS DEBUG_FILE PGN_FILE MIN_MOVES [VARIANT]
+# Shared verdict of the real-client tests on one finished xboard game. A
+# VARIANT other than normal must have been the game's and the engine's.
 set -u
-status=$1 debug=$2 pgn=$3 min_moves=$4
+status=$1 debug=$2 pgn=$3 min_moves=$4 variant=${5:-normal}
 fail=0
+if [ "$variant" != normal ]; then
+  grep -q "^\[Variant \"$variant\"\]" "$pgn" 2>/dev/null || { echo "the game was not $variant"; fail=1; }
+  grep -q "^[0-9]* >first : variant $variant\$" "$debug" || { echo "the engine was never told variant $variant"; fail=1; }
+  # Not required, but shown: the castlings of the game.
+  castlings=$(grep -v '^\[' "$pgn" 2>/dev/null | tr '\n' ' ' | sed -E 's/\{[^}]*\}//g' | tr -s ' ' '\n' |
+    awk '/^[0-9]+\.+$/ { n = $0 + 0; black = /\.\.\./; next }
+         /^O-O/ { printf "%d.%s%s ", n, black ? ".." : "", $0 }
+         /^[A-Za-z]/ { black = !black }')
+  echo "castling: ${castlings:-none}"
+fi
 [ "$status" = 0 ] || { echo "xboard failed (status $status)"; fail=1; }
 if grep -n 'Illegal move' "$debug" | head -5 | grep .; then
   echo "an illegal move was played"; fail=1
