@@ -146,11 +146,13 @@ wasm: deps-web
 web: wasm
 	node web/build.mjs $(WASM) $(WEB)
 
-# The engine module's transcripts and benchmark under node, then the page in
-# headless chromium, served with and without the isolation headers.
+# The engine module's transcripts and benchmark under node, the static
+# server, then the page in headless chromium, served with and without the
+# isolation headers.
 web-test: web
 	$(call install_missing,chromium)
 	tests/web/transcripts.sh $(WASM)/tolvarine.js
+	node --test tests/web/serve_test.mjs
 	node tests/web/browser_test.mjs $(WEB) build/web-test
 
 WEB_PORT ?= 8080
