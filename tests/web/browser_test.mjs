@@ -180,6 +180,7 @@ async function newGame(page) {
 async function runOn(page, url, isolated, label) {
   await page.setViewport({width: 1200, height: 900});
   const errors = [];
+  page.on("dialog", (d) => d.accept());
   page.on("pageerror", (e) => errors.push(e.message));
   page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
 
