@@ -147,13 +147,14 @@ web: wasm
 	node web/build.mjs $(WASM) $(WEB)
 
 # The engine module's transcripts and benchmark under node, the static
-# server, then the page in headless chromium, served with and without the
-# isolation headers.
+# server, then the page in headless chromium: whole games, served with and
+# without the isolation headers, and then its features one by one.
 web-test: web
 	$(call install_missing,chromium)
 	tests/web/transcripts.sh $(WASM)/tolvarine.js
 	node --test tests/web/serve_test.mjs
 	node tests/web/browser_test.mjs $(WEB) build/web-test
+	node tests/web/features_test.mjs $(WEB) build/web-test
 
 WEB_PORT ?= 8080
 web-run: web
