@@ -188,8 +188,14 @@ test("check, the last move and the result, once, in words", async (t) => {
   assert.equal((await data(page)).result, "1-0");
   assert.deepEqual(await markers(page, "marker-check"), ["g8"]);
   assert.deepEqual(await markers(page, "marker-last-move"), ["a1", "a8"]);
-  const body = await page.evaluate(() => document.body.innerText);
-  assert.equal(body.split("White wins by checkmate").length - 1, 1, "the result is not shown exactly once");
+  // Shown once; the screen reader's region says it too, unseen.
+  const shown = await page.evaluate(() => {
+    const copy = document.querySelector("main").cloneNode(true);
+    for (const e of copy.querySelectorAll(".visually-hidden, [hidden]")) e.remove();
+    return copy.textContent;
+  });
+  assert.equal(shown.split("White wins by checkmate").length - 1, 1, "the result is not shown exactly once");
+  await until(page, "the mate announced", () => document.getElementById("announce").textContent === "You played rook to a8, checkmate. White wins by checkmate.");
   // A check that is not mate, seen by stepping back through a game.
   await page.$eval("#pgn-input", (e) => (e.value = "1. e4 f5 2. Qh5+ g6"));
   await page.click("#pgn-import");

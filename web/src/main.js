@@ -164,9 +164,9 @@ function makeMove(move) {
     Clock.press(game.clock, turn());
   }
   const done = live().move(move);
-  if (mode === "play" && done.color !== game.human) {
-    announce(`${ENGINE} played ${spoken(done.san)}.`);
-  }
+  const who = mode === "analysis" ? colorName(done.color) : done.color === game.human ? "You" : ENGINE;
+  const result = gameResult();
+  announce(`${who} played ${spoken(done.san)}.${result ? ` ${result.text}.` : ""}`);
   afterChange();
   return done;
 }
@@ -643,7 +643,6 @@ function typedMove(event) {
   if (mode === "analysis") cutToView();
   makeMove({from: move.from, to: move.to, promotion: move.promotion});
   field.value = "";
-  announce(`You played ${spoken(move.san)}.`);
 }
 
 // ←/→/Home/End step through the game, wherever the focus is but in a field
