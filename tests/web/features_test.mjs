@@ -29,6 +29,7 @@ const ANSWER_MS = 20000;
 let browser;
 let server;
 let url;
+let plain; // the same site without the isolation headers
 
 before(async () => {
   browser = await puppeteer.launch({
@@ -38,10 +39,12 @@ before(async () => {
   });
   server = await serve(webDir, {isolation: true});
   url = `http://127.0.0.1:${server.address().port}/`;
+  plain = await serve(webDir, {isolation: false});
 });
 after(async () => {
   if (browser) await browser.close();
   if (server) server.close();
+  if (plain) plain.close();
 });
 
 // A page of its own, its errors collected, every command the page sends the
@@ -255,9 +258,12 @@ test("a keyboard-only game: ten moves, the engine's announced, no mouse", async 
     game.move(move);
     if (game.isGameOver()) break;
     await turnAfter(page, game.history().length + 1);
-    const played = (await sans(page)).at(-1);
-    game.move(played);
-    await until(page, "the engine's move announced", () => /^Tolvarine played /.test(document.getElementById("announce").textContent));
+    const played = game.move((await sans(page)).at(-1));
+    const square = played.san.startsWith("O-O") ? "castles" : played.to;
+    await until(page, `the engine's ${played.san} announced`, (words) => {
+      const said = document.getElementById("announce").textContent;
+      return said.startsWith("Tolvarine played ") && said.includes(words);
+    }, ANSWER_MS, square);
     if (game.isGameOver()) break;
   }
   assert.deepEqual(await sans(page), game.history());
@@ -344,51 +350,56 @@ test("FEN and PGN input: good ones start a game, bad ones say why and keep the g
   assert.deepEqual(page.errors, []);
 });
 
-test("the analysis board: three lines, a bar, an arrow; stepping back analyses again", async (t) => {
-  const page = await openPage(t);
-  await page.click("#import summary");
-  await page.$eval("#pgn-input", (e) => (e.value = "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6"));
-  await page.click("#pgn-import");
-  await turnAfter(page, 6);
-  await page.click("#analysis-mode");
-  await choose(page, "multipv", "3");
-  const analysed = async (what, firstMove) => {
-    await until(page, what, (prefix) => {
-      const lines = [...document.querySelectorAll("#lines li .pv")].map((e) => e.textContent);
-      return lines.length === 3 && lines.every((l) => l.startsWith(prefix)) &&
-        [...document.querySelectorAll("#lines li .depth")].every((d) => Number(d.textContent.slice(1)) >= 4);
-    }, ANSWER_MS, firstMove);
-    const view = await page.evaluate(() => ({
-      bar: !document.getElementById("eval-bar").hidden && document.getElementById("eval-fill").style.height,
-      score: document.getElementById("eval-text").textContent,
-      arrows: [...document.querySelectorAll("#board [data-arrow]")].map((a) => a.dataset.arrow),
-      best: document.querySelector("#lines li .pv").textContent,
-    }));
-    assert.match(view.bar, /^\d+(\.\d)?%$/, what);
-    assert.match(view.score, /^([+-]\d+\.\d\d|#-?\d+)$/, what);
-    assert.equal(view.arrows.length, 1, what);
-    return view;
-  };
-  const atEnd = await analysed("three lines for White's 4th move", "4. ");
-  assert.equal((await data(page)).state, "analysis");
-  assert.ok(await page.evaluate(() => window.sentLines.includes("setoption name MultiPV value 3") && window.sentLines.includes("go infinite")));
-  await page.keyboard.press("ArrowLeft");
-  assert.equal((await data(page)).view, "5");
-  const back = await analysed("three lines for Black's 3rd move", "3… ");
-  assert.notEqual(back.best, atEnd.best);
-  // Both sides move on the analysis board: here Black, from the earlier
-  // position, which replaces the rest of the game.
-  await typeMove(page, "Nf6");
-  await analysed("three lines after Black's move", "4. ");
-  assert.deepEqual(await sans(page), ["e4", "e5", "Nf3", "Nc6", "Bb5", "Nf6"]);
-  // A mate is told as #N.
-  await page.$eval("#fen-input", (e) => (e.value = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"));
-  await page.click("#fen-start");
-  await until(page, "the mate's score", () => document.querySelector("#lines li .score")?.textContent === "#1");
-  assert.deepEqual(await page.$$eval("#board [data-arrow]", (a) => a.map((e) => e.dataset.arrow)), ["a1a8"]);
-  await page.screenshot({path: join(artefacts, "analysis.png")});
-  assert.deepEqual(page.errors, []);
-});
+// Isolated, a new position stops the search through the shared flag;
+// without the headers, by a fresh worker.
+for (const isolated of [true, false]) {
+  test(`the analysis board: three lines, a bar, an arrow; stepping back analyses again (${isolated ? "isolated" : "plain"})`, async (t) => {
+    const page = await openPage(t, {at: isolated ? url : `http://127.0.0.1:${plain.address().port}/`});
+    assert.equal(await page.evaluate(() => window.crossOriginIsolated), isolated);
+    await page.click("#import summary");
+    await page.$eval("#pgn-input", (e) => (e.value = "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6"));
+    await page.click("#pgn-import");
+    await turnAfter(page, 6);
+    await page.click("#analysis-mode");
+    await choose(page, "multipv", "3");
+    const analysed = async (what, firstMove) => {
+      await until(page, what, (prefix) => {
+        const lines = [...document.querySelectorAll("#lines li .pv")].map((e) => e.textContent);
+        return lines.length === 3 && lines.every((l) => l.startsWith(prefix)) &&
+          [...document.querySelectorAll("#lines li .depth")].every((d) => Number(d.textContent.slice(1)) >= 4);
+      }, ANSWER_MS, firstMove);
+      const view = await page.evaluate(() => ({
+        bar: !document.getElementById("eval-bar").hidden && document.getElementById("eval-fill").style.height,
+        score: document.getElementById("eval-text").textContent,
+        arrows: [...document.querySelectorAll("#board [data-arrow]")].map((a) => a.dataset.arrow),
+        best: document.querySelector("#lines li .pv").textContent,
+      }));
+      assert.match(view.bar, /^\d+(\.\d)?%$/, what);
+      assert.match(view.score, /^([+-]\d+\.\d\d|#-?\d+)$/, what);
+      assert.equal(view.arrows.length, 1, what);
+      return view;
+    };
+    const atEnd = await analysed("three lines for White's 4th move", "4. ");
+    assert.equal((await data(page)).state, "analysis");
+    assert.ok(await page.evaluate(() => window.sentLines.includes("setoption name MultiPV value 3") && window.sentLines.includes("go infinite")));
+    await page.keyboard.press("ArrowLeft");
+    assert.equal((await data(page)).view, "5");
+    const back = await analysed("three lines for Black's 3rd move", "3… ");
+    assert.notEqual(back.best, atEnd.best);
+    // Both sides move on the analysis board: here Black, from the earlier
+    // position, which replaces the rest of the game.
+    await typeMove(page, "Nf6");
+    await analysed("three lines after Black's move", "4. ");
+    assert.deepEqual(await sans(page), ["e4", "e5", "Nf3", "Nc6", "Bb5", "Nf6"]);
+    // A mate is told as #N.
+    await page.$eval("#fen-input", (e) => (e.value = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"));
+    await page.click("#fen-start");
+    await until(page, "the mate's score", () => document.querySelector("#lines li .score")?.textContent === "#1");
+    assert.deepEqual(await page.$$eval("#board [data-arrow]", (a) => a.map((e) => e.dataset.arrow)), ["a1a8"]);
+    await page.screenshot({path: join(artefacts, `analysis-${isolated ? "isolated" : "plain"}.png`)});
+    assert.deepEqual(page.errors, []);
+  });
+}
 
 test("an engine that cannot load is said so in words", async (t) => {
   for (const missing of ["tolvarine.wasm", "tolvarine.js"]) {

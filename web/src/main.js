@@ -340,6 +340,10 @@ function showAnalysisLines() {
   $("analysis").hidden = !on;
   $("eval-bar").hidden = !on;
   if (!on || !analysisFen) return;
+  if (!analysisLines[0]) {
+    $("eval-fill").style.height = "50%";
+    $("eval-text").textContent = "";
+  }
   const toMove = new Chess(analysisFen).turn();
   analysisLines.forEach((info, i) => {
     if (!info) return;
