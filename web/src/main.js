@@ -456,9 +456,20 @@ function scheduleBoard() {
   });
 }
 
+// While the pieces slide, a piece picked up by the pointer is refused: the
+// animation's end redraws the pieces under it and the board loses the move.
+let sliding = 0;
+let lastInput = "pointer";
+$("board").addEventListener("pointerdown", () => (lastInput = "pointer"), true);
+$("board").addEventListener("keydown", () => (lastInput = "key"), true);
+
 function drawBoard() {
   const {chess} = viewedGame();
-  board.setPosition(chess.fen(), !document.hidden);
+  sliding++;
+  document.body.dataset.board = "moving";
+  board.setPosition(chess.fen(), !document.hidden).finally(() => {
+    if (--sliding === 0) document.body.dataset.board = "still";
+  });
   board.removeMarkers(LAST_MOVE);
   board.removeMarkers(CHECK);
   const last = chess.history({verbose: true}).at(-1);
@@ -581,6 +592,7 @@ function moveInput(event) {
         view(plies());
         return false;
       }
+      if (sliding && lastInput === "pointer") return false;
       const {chess} = viewedGame();
       const piece = chess.get(event.squareFrom);
       if (!piece || !mayMove(piece.color)) return false;
@@ -590,6 +602,9 @@ function moveInput(event) {
       return moves.length > 0;
     }
     case INPUT_EVENT_TYPE.validateMoveInput: {
+      // The piece is put down at once: a click elsewhere while the board's
+      // own slide ran made it finish on a square it had already forgotten.
+      event.animate = false;
       const {squareFrom: from, squareTo: to} = event;
       const {chess} = viewedGame();
       const candidates = chess.moves({square: from, verbose: true}).filter((m) => m.to === to);
