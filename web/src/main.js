@@ -29,6 +29,7 @@ let gameNumber = 0; // a move from an earlier game's search is not played
 let flagTimer = null;
 let analysisLines = [];
 let engineTrouble = null; // an answer the page could not play
+let engineDown = null; // the engine did not load, or stopped: for good
 
 const board = new Chessboard($("board"), {
   position: FEN.start,
@@ -52,11 +53,15 @@ const engine = new Engine({
   },
   onError: (message) => {
     document.body.dataset.engine = "error";
-    $("engine-error").textContent =
-      `The engine could not be loaded (${message}). Reload the page to try again; ` +
-      "if that does not help, the site is missing its tolvarine.wasm.";
+    // A crash after a good start is told apart from a site without its engine.
+    const started = window.tolvarineEngineReadyAt !== undefined;
+    engineDown = started ? "The engine stopped" : "The engine could not be loaded";
+    $("engine-error").textContent = started
+      ? `The engine stopped (${message}). Reload the page to go on: the game is kept.`
+      : `The engine could not be loaded (${message}). Reload the page to try again; ` +
+        "if that does not help, the site may be missing its tolvarine.wasm.";
     $("engine-error").hidden = false;
-    announce("The engine could not be loaded.");
+    announce(`${engineDown}.`);
     render();
   },
 });
@@ -406,7 +411,7 @@ function state() {
   if (!game) return "loading";
   if (mode === "analysis") return "analysis";
   if (gameResult()) return "over";
-  if (engineTrouble || engine.failed) return "error";
+  if (engineTrouble || engineDown) return "error";
   return turn() === game.human ? "human" : "thinking";
 }
 
@@ -426,7 +431,7 @@ function render() {
   let text;
   if (result) text = `${result.text} (${result.score})`;
   else if (now === "analysis") text = `Analysis: ${colorName(viewedGame().chess.turn())} to move`;
-  else if (now === "error") text = engineTrouble ?? "The engine could not be loaded";
+  else if (now === "error") text = engineTrouble ?? engineDown;
   else if (now === "thinking") text = `${ENGINE} is thinking…`;
   else text = document.body.dataset.engine === "ready" ? "Your move" : "Your move (the engine is loading)";
   if (viewPly !== null) text += ` — showing move ${viewPly} of ${plies()}`;
@@ -572,7 +577,7 @@ function beep() {
 // Which side may move on the board now: the player's, in play; either, in
 // analysis; none while the engine is to move or the game is over.
 function mayMove(color) {
-  if (!game || (mode === "play" && (engineTrouble || engine.failed))) return false;
+  if (!game || (mode === "play" && (engineTrouble || engineDown))) return false;
   if (mode === "analysis") return viewedGame().chess.turn() === color;
   return viewPly === null && !gameResult() && turn() === game.human && color === game.human;
 }
