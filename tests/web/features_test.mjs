@@ -341,6 +341,14 @@ test("FEN and PGN input: good ones start a game, bad ones say why and keep the g
   await turnAfter(page, 6);
   assert.deepEqual(await sans(page), ["e4", "e5", "Nf3", "Nc6", "Bb5", "a6"]);
   assert.equal(page.dialogs.length, 1, "the game in progress was dropped without asking");
+  // A PGN from a set-up position starts there.
+  await page.$eval("#pgn-input", (e) => (e.value = '[SetUp "1"]\n[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"]\n\n1. e4 Kd7 *'));
+  await page.click("#pgn-import");
+  await turnAfter(page, 2);
+  assert.deepEqual(await sans(page), ["e4", "Kd7"]);
+  await until(page, "the pieces to stop", () => document.body.dataset.board === "still", 3000);
+  const pieces = await page.$$eval("#board g[data-piece]", (g) => g.map((e) => e.dataset.piece + e.dataset.square).sort());
+  assert.deepEqual(pieces, ["bkd7", "wke1", "wpe4"]);
   // A FEN with Black to move, the player White: the engine starts.
   await page.$eval("#fen-input", (e) => (e.value = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 2"));
   await page.click("#fen-start");
@@ -413,6 +421,7 @@ test("an engine that cannot load is said so in words", async (t) => {
       await until(page, `the load error without ${missing}`, () => document.body.dataset.engine === "error", 5000);
       assert.ok(Date.now() - start < 5000);
       assert.match(await text(page, "#engine-error"), /could not be loaded/);
+      assert.equal(await text(page, "#status"), "The engine could not be loaded");
       assert.equal(await page.$eval("#engine-error", (e) => e.hidden), false);
     } finally {
       broken.close();
@@ -421,12 +430,41 @@ test("an engine that cannot load is said so in words", async (t) => {
   }
 });
 
-// Every visible text on the page, and the board's coordinates, against what
-// is behind them: at least 4.5:1.
-test("the page's text has a contrast of 4.5:1 at least", async (t) => {
+test("without JavaScript the page says it needs it", async (t) => {
+  const context = await browser.createBrowserContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.setJavaScriptEnabled(false);
+  await page.goto(url, {waitUntil: "load"});
+  const shown = await page.evaluate(() => document.body.innerText.trim());
+  assert.match(shown, /needs JavaScript/);
+  assert.doesNotMatch(shown, /Loading/);
+});
+
+// What localStorage holds may be from an older page or damaged: a new game then.
+test("a damaged stored game gives way to a new one", async (t) => {
   const page = await openPage(t);
-  await page.click("#import summary");
-  const low = await page.evaluate(() => {
+  const stored = [
+    "{not json",
+    JSON.stringify({version: 1, settings: {side: "w"}, game: {startFen: null, moves: ["e2e4", "e2e4"], human: "w", clock: null, ended: null}}),
+    JSON.stringify({version: 1, settings: {movetime: "no such"}, game: {startFen: "not a fen", moves: [], human: "w"}}),
+    JSON.stringify({version: 99, game: {}}),
+  ];
+  for (const value of stored) {
+    await page.evaluate((v) => localStorage.setItem("tolvarine.page", v), value);
+    await page.reload({waitUntil: "load"});
+    await turnAfter(page, 0);
+    assert.equal(await page.$eval("#movetime", (e) => e.value), "2000", value);
+    await typeMove(page, "e4");
+    await turnAfter(page, 2);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
+// Every visible text on the page, and the board's coordinates, against what
+// is behind them: the ratios under 4.5:1, and how many texts were seen.
+const lowContrast = (page) =>
+  page.evaluate(() => {
     const rgb = (css) => css.match(/[\d.]+/g).map(Number);
     const lum = ([r, g, b]) => {
       const c = [r, g, b].map((v) => {
@@ -448,9 +486,11 @@ test("the page's text has a contrast of 4.5:1 at least", async (t) => {
       return [255, 255, 255];
     };
     const found = [];
+    let seen = 0;
     for (const el of document.querySelectorAll("body *:not(svg *)")) {
       const own = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
       if (!own || !el.checkVisibility() || el.closest(".visually-hidden")) continue;
+      seen++;
       const r = ratio(rgb(getComputedStyle(el).color).slice(0, 3), background(el));
       if (r < 4.5) found.push(`${el.tagName}#${el.id}.${el.className} "${el.textContent.trim().slice(0, 20)}" ${r.toFixed(2)}`);
     }
@@ -463,7 +503,22 @@ test("the page's text has a contrast of 4.5:1 at least", async (t) => {
       const r = ratio(rgb(getComputedStyle(c).fill), on);
       if (r < 4.5) found.push(`coordinate ${c.textContent} ${r.toFixed(2)}`);
     }
-    return found;
+    return {found, seen};
   });
-  assert.deepEqual(low, []);
+
+test("the page's text has a contrast of 4.5:1 at least", async (t) => {
+  const page = await openPage(t);
+  await page.click("#import summary");
+  const opened = await lowContrast(page);
+  assert.deepEqual(opened.found, [], "as the page opens");
+  assert.ok(opened.seen > 25, `only ${opened.seen} texts seen`);
+  // A clock game's move list, the analysis' lines, bar and clocks.
+  await choose(page, "clock", "3+2");
+  await typeMove(page, "e4");
+  await turnAfter(page, 2);
+  await page.click("#analysis-mode");
+  await until(page, "the analysis", () => document.querySelectorAll("#lines li").length === 3);
+  const analysing = await lowContrast(page);
+  assert.deepEqual(analysing.found, [], "on the analysis board");
+  assert.ok(analysing.seen > opened.seen, `${analysing.seen} texts seen on the analysis board`);
 });
