@@ -129,6 +129,7 @@ test("a reload mid-game keeps the moves, the side and the settings; New game ask
   await typeMove(page, reply.moves()[0]);
   await turnAfter(page, 3);
   const before = await sans(page);
+  await page.click("#flip"); // White at the bottom, though the player is Black
 
   await page.reload({waitUntil: "load"});
   await until(page, "the engine after the reload", () => document.body.dataset.engine === "ready");
@@ -143,7 +144,7 @@ test("a reload mid-game keeps the moves, the side and the settings; New game ask
   });
   assert.deepEqual(kept, {side: "b", movetime: "500", level: "1500", book: false, hide: true, thinkingHidden: true});
   const rowOf = (square) => page.$eval(`#board rect[data-square="${square}"]`, (r) => r.getBoundingClientRect().y);
-  assert.ok((await rowOf("h8")) > (await rowOf("a1")), "after the reload the board is not turned for Black");
+  assert.ok((await rowOf("a1")) > (await rowOf("h8")), "after the reload the board is not flipped as it was");
   const lastGo = await page.evaluate(() => window.sentLines.filter((l) => l.startsWith("setoption") || l.startsWith("go")));
   assert.equal(lastGo.length, 0, "a reload on the player's turn started a search");
 
@@ -157,6 +158,10 @@ test("a reload mid-game keeps the moves, the side and the settings; New game ask
   await page.click("#new-game");
   await turnAfter(page, 1);
   assert.equal(page.dialogs.length, 3);
+  await until(page, "the board turned for Black again", () => {
+    const y = (s) => document.querySelector(`#board rect[data-square="${s}"]`).getBoundingClientRect().y;
+    return y("h8") > y("a1");
+  }, 3000);
   assert.deepEqual(page.errors, []);
 });
 

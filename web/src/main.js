@@ -30,6 +30,7 @@ let flagTimer = null;
 let analysisLines = [];
 let engineTrouble = null; // an answer the page could not play
 let engineDown = null; // the engine did not load, or stopped: for good
+let flipped = false; // the board turned away from the player's side
 
 const board = new Chessboard($("board"), {
   position: FEN.start,
@@ -127,6 +128,7 @@ function newGame({startFen = null, moves = []} = {}) {
   engineTrouble = null;
   engine.abandon();
   viewPly = null;
+  flipped = false;
   game = buildGame({
     startFen,
     moves,
@@ -140,9 +142,12 @@ function newGame({startFen = null, moves = []} = {}) {
 
 // The player's side at the bottom. Turning the board redraws its squares, and
 // a move being picked there is lost: only when it changes.
+// Flip board turns it the other way round, for the game it was pressed in.
 function orient() {
-  const wanted = game.human === "w" ? COLOR.white : COLOR.black;
+  const bottom = flipped ? other(game.human) : game.human;
+  const wanted = bottom === "w" ? COLOR.white : COLOR.black;
   if (board.getOrientation() !== wanted) board.setOrientation(wanted);
+  $("eval-bar").classList.toggle("flipped", bottom === "b");
 }
 
 // After every change to the game: the result, the clocks, the page, what is
@@ -497,8 +502,10 @@ function showMoves() {
   moves.forEach((m, i) => {
     if (m.color === "w" || !item) {
       item = document.createElement("li");
-      item.value = Math.floor((m.before.split(" ")[5] ?? 1));
+      item.value = Number(m.before.split(" ")[5] ?? 1);
       list.append(item);
+      // A game from a position with Black to move starts on Black's half.
+      if (m.color === "b") item.append("… ");
     } else {
       item.append(" ");
     }
@@ -787,6 +794,7 @@ function save() {
     settings: settings(),
     mode,
     viewPly,
+    flipped,
     game: {
       startFen: game.startFen,
       moves: uciMoves(),
@@ -825,6 +833,7 @@ function restore() {
     return false;
   }
   mode = stored.mode === "analysis" ? "analysis" : "play";
+  flipped = stored.flipped === true;
   viewPly = Number.isInteger(stored.viewPly) && stored.viewPly < plies() ? stored.viewPly : null;
   orient();
   // A flag that fell while the page was closed falls now.
@@ -863,9 +872,11 @@ $("multipv").addEventListener("change", () => {
 });
 $("take-back").addEventListener("click", takeBack);
 $("resign").addEventListener("click", resign);
-$("flip").addEventListener("click", () =>
-  board.setOrientation(board.getOrientation() === COLOR.white ? COLOR.black : COLOR.white),
-);
+$("flip").addEventListener("click", () => {
+  flipped = !flipped;
+  orient();
+  save();
+});
 $("move-now").addEventListener("click", () => engine.moveNow());
 $("analysis-mode").addEventListener("click", () => setMode(mode === "analysis" ? "play" : "analysis"));
 $("copy-pgn").addEventListener("click", copyPgn);
