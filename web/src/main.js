@@ -146,8 +146,10 @@ function newGame({startFen = null, moves = []} = {}) {
 function orient() {
   const bottom = flipped ? other(game.human) : game.human;
   const wanted = bottom === "w" ? COLOR.white : COLOR.black;
-  if (board.getOrientation() !== wanted) board.setOrientation(wanted);
   $("eval-bar").classList.toggle("flipped", bottom === "b");
+  // The board takes one turn at a time: a second one waits for the first.
+  if (board.boardTurning) return;
+  if (board.getOrientation() !== wanted) board.setOrientation(wanted).then(orient);
 }
 
 // After every change to the game: the result, the clocks, the page, what is
@@ -283,7 +285,7 @@ function viewedGame() {
   const chess = game.startFen ? new Chess(game.startFen) : new Chess();
   const moves = live().history({verbose: true});
   const upTo = viewPly === null ? moves.length : viewPly;
-  for (const m of moves.slice(0, upTo)) chess.move(m.san);
+  for (const m of moves.slice(0, upTo)) chess.move({from: m.from, to: m.to, promotion: m.promotion});
   return {chess, moves: moves.slice(0, upTo).map((m) => m.lan)};
 }
 
