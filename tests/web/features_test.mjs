@@ -129,7 +129,9 @@ test("a reload mid-game keeps the moves, the side and the settings; New game ask
   await typeMove(page, reply.moves()[0]);
   await turnAfter(page, 3);
   const before = await sans(page);
-  await page.click("#flip"); // White at the bottom, though the player is Black
+  // White at the bottom, though the player is Black: three turns in a row,
+  // each asked for before the last is drawn.
+  await page.evaluate(() => [1, 2, 3].forEach(() => document.getElementById("flip").click()));
 
   await page.reload({waitUntil: "load"});
   await until(page, "the engine after the reload", () => document.body.dataset.engine === "ready");
@@ -432,6 +434,88 @@ test("an engine that cannot load is said so in words", async (t) => {
       broken.close();
       rmSync(site, {recursive: true, force: true});
     }
+  }
+});
+
+// A reproducible stream of numbers in [0, 1).
+function random(seed) {
+  return () => {
+    seed = (seed * 16807) % 2147483647;
+    return seed / 2147483647;
+  };
+}
+
+// Random presses, choices, moves (typed and clicked), keys, pauses and
+// reloads, confirmations accepted or refused; after each, the move list is a
+// legal game from the stored start, the stored game is the listed one, and
+// nothing is warned of.
+test("200 random actions leave the page consistent", async (t) => {
+  const rnd = random(7);
+  const pick = (items) => items[Math.floor(rnd() * items.length)];
+  const page = await openPage(t, {confirm: () => rnd() < 0.7});
+  await choose(page, "movetime", "500");
+  const shown = () =>
+    page.evaluate(() => ({
+      sans: [...document.querySelectorAll("#moves .ply")].map((e) => e.textContent),
+      plies: document.body.dataset.plies,
+      state: document.body.dataset.state,
+      stored: JSON.parse(localStorage.getItem("tolvarine.page") || "null"),
+    }));
+  const gameOf = ({sans, stored}) => {
+    const game = stored?.game?.startFen ? new Chess(stored.game.startFen) : new Chess();
+    for (const san of sans) game.move(san);
+    return game;
+  };
+  const actions = {
+    async press() {
+      const id = pick(["new-game", "take-back", "resign", "flip", "move-now", "analysis-mode", "step-first", "step-back", "step-forward", "step-last"]);
+      if (await page.$eval(`#${id}`, (b) => !b.disabled)) await page.click(`#${id}`);
+    },
+    async choose() {
+      const [id, values] = pick([["side", ["w", "b", "random"]], ["clock", ["", "1+0", "3+2"]], ["movetime", ["500", "1000"]], ["level", ["", "900"]], ["multipv", ["1", "3", "5"]]]);
+      if (await page.$eval(`#${id}`, (e) => !e.disabled && e.checkVisibility())) await choose(page, id, pick(values));
+    },
+    async tick() {
+      await page.click(pick(["#book", "#rules", "#hide-thinking"]));
+    },
+    async move() {
+      const moves = gameOf(await shown()).moves({verbose: true});
+      if (!moves.length) return;
+      const move = pick(moves);
+      if (rnd() < 0.5) {
+        await typeMove(page, rnd() < 0.5 ? move.san : move.lan);
+        return;
+      }
+      for (const square of [move.from, move.to]) {
+        const box = await page.$eval(`#board rect[data-square="${square}"]`, (r) => r.getBoundingClientRect().toJSON());
+        await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      }
+      const queen = `#board .promotion-dialog-button[data-piece="${move.color}q"]`;
+      if (move.promotion && (await page.$(queen))) await page.click(queen);
+    },
+    async key() {
+      await page.evaluate(() => document.activeElement.blur());
+      await page.keyboard.press(pick(["ArrowLeft", "ArrowRight", "Home", "End"]));
+    },
+    async pause() {
+      await new Promise((r) => setTimeout(r, rnd() * 800));
+    },
+    async reload() {
+      await page.reload({waitUntil: "load"});
+      await until(page, "the engine after a reload", () => document.body.dataset.engine === "ready");
+    },
+  };
+  const names = ["press", "press", "choose", "tick", "move", "move", "move", "move", "key", "pause", "pause", "reload"];
+  for (let i = 0; i < 200; i++) {
+    const name = pick(names);
+    await actions[name]();
+    const now = await shown();
+    const where = `after action ${i} (${name})`;
+    assert.doesNotThrow(() => gameOf(now), `the move list ${now.sans.join(" ")} is no game ${where}`);
+    assert.equal(now.plies, String(now.sans.length), where);
+    assert.equal(now.stored.game.moves.length, now.sans.length, `the stored game is not the listed one ${where}`);
+    assert.notEqual(now.state, "error", where);
+    assert.deepEqual(page.errors, [], where);
   }
 });
 
