@@ -27,8 +27,8 @@ const compressible = new Set([".html", ".js", ".mjs", ".css", ".json", ".map", "
 
 // "gzip" in Accept-Encoding, unless it is refused with q=0.
 function acceptsGzip(header = "") {
-  return header.split(",").some((part) => {
-    const [name, ...params] = part.trim().toLowerCase().split(";");
+  return header.split(",").some((coding) => {
+    const [name, ...params] = coding.trim().toLowerCase().split(";");
     if (name !== "gzip" && name !== "*") return false;
     const q = params.map((p) => p.trim()).find((p) => p.startsWith("q="));
     return !q || Number(q.slice(2)) > 0;

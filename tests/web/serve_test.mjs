@@ -15,7 +15,7 @@ const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const {serve} = await import(join(repo, "web/serve.mjs"));
 
 const site = mkdtempSync(join(tmpdir(), "serve-test-"));
-const wasm = Buffer.alloc(40000, 7); // compresses well, as a real module does in part
+const wasm = Buffer.alloc(40000, 7); // compresses well, as much of a real module does
 let server;
 let port;
 
