@@ -147,12 +147,12 @@ web: wasm
 	node web/build.mjs $(WASM) $(WEB)
 
 # The engine module's transcripts and benchmark under node, the static
-# server, then the page in headless chromium: whole games, served with and
+# server and the page's clock rules, then the page in headless chromium: whole games, served with and
 # without the isolation headers, and then its features one by one.
 web-test: web
 	$(call install_missing,chromium)
 	tests/web/transcripts.sh $(WASM)/tolvarine.js
-	node --test tests/web/serve_test.mjs
+	node --test tests/web/serve_test.mjs tests/web/clock_test.mjs
 	node tests/web/browser_test.mjs $(WEB) build/web-test
 	node tests/web/features_test.mjs $(WEB) build/web-test
 

@@ -37,7 +37,7 @@ export function press(clock, mover, now = Date.now()) {
   if (running) clock.since = now;
 }
 
-// "4:05", "0:09.3" under ten seconds, "0:00" once out.
+// "4:05", "0:09.3" under ten seconds, "0:00.0" once out.
 export function format(ms) {
   const left = Math.max(0, ms);
   if (left < 10000) return `0:0${(Math.floor(left / 100) / 10).toFixed(1)}`;
