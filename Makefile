@@ -147,8 +147,9 @@ web: wasm
 	node web/build.mjs $(WASM) $(WEB)
 
 # The engine module's transcripts and benchmark under node, the static
-# server and the page's clock rules, then the page in headless chromium: whole games, served with and
-# without the isolation headers, and then its features one by one.
+# server and the page's clock rules, then the page in headless chromium:
+# whole games, served with and without the isolation headers, and then its
+# features one by one.
 web-test: web
 	$(call install_missing,chromium)
 	tests/web/transcripts.sh $(WASM)/tolvarine.js
