@@ -321,6 +321,8 @@ test("a clock game sends the clocks to the engine and adds the increment", async
   assert.ok(wtime > 180000 && wtime <= 182000, `the engine's clock, ${wtime} ms, did not get its increment`);
   assert.ok(btime > 180000 && btime <= 182000, `the player's clock, ${btime} ms, did not get its increment`);
   assert.equal(await page.$eval("#movetime", (e) => e.disabled), true);
+  // The book's choices vary from game to game.
+  assert.ok(await page.evaluate(() => window.sentLines.includes("setoption name Book Variety value true")));
 });
 
 test("FEN and PGN input: good ones start a game, bad ones say why and keep the game", async (t) => {
