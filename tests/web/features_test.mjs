@@ -386,7 +386,7 @@ for (const isolated of [true, false]) {
           [...document.querySelectorAll("#lines li .depth")].every((d) => Number(d.textContent.slice(1)) >= 4);
       }, ANSWER_MS, firstMove);
       const view = await page.evaluate(() => ({
-        bar: !document.getElementById("eval-bar").hidden && document.getElementById("eval-fill").style.height,
+        bar: !document.getElementById("eval-bar").hidden && document.getElementById("eval-fill").style.width,
         score: document.getElementById("eval-text").textContent,
         arrows: [...document.querySelectorAll("#board [data-arrow]")].map((a) => a.dataset.arrow),
         best: document.querySelector("#lines li .pv").textContent,
@@ -414,6 +414,20 @@ for (const isolated of [true, false]) {
     await until(page, "the mate's score", () => document.querySelector("#lines li .score")?.textContent === "#1");
     assert.deepEqual(await page.$$eval("#board [data-arrow]", (a) => a.map((e) => e.dataset.arrow)), ["a1a8"]);
     await page.screenshot({path: join(artefacts, `analysis-${isolated ? "isolated" : "plain"}.png`)});
+    if (isolated) {
+      // At a phone's width (the page reloads), the board and its bar still fit.
+      await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
+      await until(page, "the analysis after the reload", () => document.querySelectorAll("#lines li").length === 3);
+      const fit = await page.evaluate(() => ({
+        scroll: document.documentElement.scrollWidth,
+        width: innerWidth,
+        bar: document.getElementById("eval-bar").getBoundingClientRect().left,
+        board: document.getElementById("board").getBoundingClientRect().width,
+      }));
+      assert.ok(fit.scroll <= fit.width && fit.bar >= 0, `the analysis board does not fit a phone: ${JSON.stringify(fit)}`);
+      assert.ok(fit.board > 300, `the board is ${fit.board} px wide on a phone`);
+      await page.screenshot({path: join(artefacts, "analysis-phone.png"), fullPage: true});
+    }
     assert.deepEqual(page.errors, []);
   });
 }

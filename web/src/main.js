@@ -146,7 +146,6 @@ function newGame({startFen = null, moves = []} = {}) {
 function orient() {
   const bottom = flipped ? other(game.human) : game.human;
   const wanted = bottom === "w" ? COLOR.white : COLOR.black;
-  $("eval-bar").classList.toggle("flipped", bottom === "b");
   // The board takes one turn at a time: a second one waits for the first.
   if (board.boardTurning) return;
   if (board.getOrientation() !== wanted) board.setOrientation(wanted).then(orient);
@@ -353,7 +352,7 @@ function showAnalysisLines() {
   $("eval-bar").hidden = !on;
   if (!on || !analysisFen) return;
   if (!analysisLines[0]) {
-    $("eval-fill").style.height = "50%";
+    $("eval-fill").style.width = "50%";
     $("eval-text").textContent = "";
   }
   const toMove = new Chess(analysisFen).turn();
@@ -373,7 +372,7 @@ function showAnalysisLines() {
     item.append(s, depth, pv);
     list.append(item);
     if (i === 0) {
-      $("eval-fill").style.height = `${score.bar.toFixed(1)}%`;
+      $("eval-fill").style.width = `${score.bar.toFixed(1)}%`;
       $("eval-text").textContent = score.text;
       $("eval-bar").setAttribute("aria-valuenow", score.bar.toFixed(0));
       $("eval-bar").setAttribute("aria-valuetext", `Evaluation ${score.text}`);
@@ -471,6 +470,7 @@ function scheduleBoard() {
 // While the pieces slide, a piece picked up by the pointer is refused: the
 // animation's end redraws the pieces under it and the board loses the move.
 let sliding = 0;
+let drawn = false;
 let lastInput = "pointer";
 $("board").addEventListener("pointerdown", () => (lastInput = "pointer"), true);
 $("board").addEventListener("keydown", () => (lastInput = "key"), true);
@@ -479,9 +479,11 @@ function drawBoard() {
   const {chess} = viewedGame();
   sliding++;
   document.body.dataset.board = "moving";
-  board.setPosition(chess.fen(), !document.hidden).finally(() => {
+  // The first position of a page load is put down at once, not slid to.
+  board.setPosition(chess.fen(), drawn && !document.hidden).finally(() => {
     if (--sliding === 0) document.body.dataset.board = "still";
   });
+  drawn = true;
   board.removeMarkers(LAST_MOVE);
   board.removeMarkers(CHECK);
   const last = chess.history({verbose: true}).at(-1);
