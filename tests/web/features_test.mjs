@@ -3,7 +3,9 @@
 // (its own localStorage): a reload mid-game, a hidden page that plays on,
 // the check and last-move marks, a keyboard-only game, clocks and their
 // flag, FEN and PGN input, the analysis board, an engine that cannot load,
-// and the contrast of the page's text.
+// random actions, the page without JavaScript, damaged stored games, and
+// the contrast of the page's text. Screenshots of failures, and of the
+// analysis board, go to ARTEFACT_DIR.
 import assert from "node:assert/strict";
 import {cpSync, mkdirSync, mkdtempSync, rmSync} from "node:fs";
 import {createRequire} from "node:module";
