@@ -221,6 +221,35 @@ test("check, the last move and the result, once, in words", async (t) => {
   assert.deepEqual(await markers(page, "marker-last-move"), ["g6", "g7"]);
 });
 
+test("stepping back while the engine thinks: the game goes on, a move returns to it", async (t) => {
+  const page = await openPage(t);
+  await choose(page, "movetime", "1000");
+  await page.click("#book");
+  await typeMove(page, "d4");
+  await until(page, "the engine to think", () => document.body.dataset.state === "thinking");
+  // In the move field Home is the field's; outside it, the game's.
+  await page.keyboard.press("Home");
+  assert.equal((await data(page)).view, "live");
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press("Home");
+  assert.equal((await data(page)).view, "0");
+  await turnAfter(page, 2);
+  assert.equal((await data(page)).view, "0", "the engine's move took the view back to the game");
+  await until(page, "the first position shown", () => document.body.dataset.board === "still" &&
+    document.querySelectorAll("#board g[data-piece]").length === 32 && !!document.querySelector('#board g[data-square="d2"][data-piece="wp"]'), 3000);
+  assert.match(await text(page, "#status"), /showing move 0 of 2/);
+  await page.keyboard.press("ArrowRight");
+  assert.equal((await data(page)).view, "1");
+  assert.deepEqual(await markers(page, "marker-last-move"), ["d2", "d4"]);
+  // A typed move is played on the game, not on the position shown.
+  const game = new Chess();
+  for (const san of await sans(page)) game.move(san);
+  await typeMove(page, game.moves()[0]);
+  await turnAfter(page, 4);
+  assert.equal((await data(page)).view, "live");
+  assert.deepEqual(page.errors, []);
+});
+
 test("a keyboard-only game: ten moves, the engine's announced, no mouse", async (t) => {
   const page = await openPage(t);
   await page.evaluate(() => {
