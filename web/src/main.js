@@ -148,7 +148,7 @@ function orient() {
   const wanted = bottom === "w" ? COLOR.white : COLOR.black;
   // The board takes one turn at a time: a second one waits for the first.
   if (board.boardTurning) return;
-  if (board.getOrientation() !== wanted) board.setOrientation(wanted).then(orient);
+  if (board.getOrientation() !== wanted) moving(board.setOrientation(wanted)).then(orient);
 }
 
 // After every change to the game: the result, the clocks, the page, what is
@@ -467,22 +467,27 @@ function scheduleBoard() {
   });
 }
 
-// While the pieces slide, a piece picked up by the pointer is refused: the
-// animation's end redraws the pieces under it and the board loses the move.
+// While the pieces slide or the board turns, a piece picked up by the
+// pointer is refused: the board would finish the move after the queued
+// animation, on a square it may have forgotten by then.
 let sliding = 0;
 let drawn = false;
+
+function moving(animation) {
+  sliding++;
+  document.body.dataset.board = "moving";
+  return animation.finally(() => {
+    if (--sliding === 0) document.body.dataset.board = "still";
+  });
+}
 let lastInput = "pointer";
 $("board").addEventListener("pointerdown", () => (lastInput = "pointer"), true);
 $("board").addEventListener("keydown", () => (lastInput = "key"), true);
 
 function drawBoard() {
   const {chess} = viewedGame();
-  sliding++;
-  document.body.dataset.board = "moving";
   // The first position of a page load is put down at once, not slid to.
-  board.setPosition(chess.fen(), drawn && !document.hidden).finally(() => {
-    if (--sliding === 0) document.body.dataset.board = "still";
-  });
+  moving(board.setPosition(chess.fen(), drawn && !document.hidden));
   drawn = true;
   board.removeMarkers(LAST_MOVE);
   board.removeMarkers(CHECK);
