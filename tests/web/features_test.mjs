@@ -484,6 +484,28 @@ test("an engine that cannot load is said so in words", async (t) => {
   }
 });
 
+// A click move while the board turns, then a click elsewhere: the board
+// finished such a move late, on a square it had forgotten, and warned.
+test("a click move while the board turns leaves it consistent", async (t) => {
+  const page = await openPage(t);
+  await choose(page, "movetime", "500");
+  const center = async (square) => {
+    const box = await page.$eval(`#board rect[data-square="${square}"]`, (r) => r.getBoundingClientRect().toJSON());
+    return [box.x + box.width / 2, box.y + box.height / 2];
+  };
+  // White at the bottom: e2 and e4 where they are before the turn.
+  const [from, to] = [await center("e2"), await center("e4")];
+  await page.evaluate(() => document.getElementById("flip").click());
+  await page.mouse.click(...from);
+  await page.mouse.click(...to);
+  await page.click("#copy-pgn");
+  await until(page, "the board to stop", () => document.body.dataset.board === "still", 3000);
+  await new Promise((r) => setTimeout(r, 300));
+  const plies = Number((await data(page)).plies);
+  assert.ok(plies === 0 || plies === 2, `${plies} plies`);
+  assert.deepEqual(page.errors, []);
+});
+
 // A reproducible stream of numbers in [0, 1).
 function random(seed) {
   return () => {
