@@ -2,9 +2,9 @@
 // Measures, side by side in one run: the benchmark's speed (its 2509952
 // nodes RUNS times, timed on the wall clock) of the native engine, of the
 // WebAssembly module under node and in a Chromium worker; the module's and
-// the whole site's size; and how long the page takes from
-// navigation until a move can be made and until the engine is ready (the
-// median of five first visits, and of five reloads). Run by hand, not a test.
+// the whole site's size; and how long the page takes from navigation until a
+// move can be made and until the engine is ready (the median of five first
+// visits, and of five reloads). Run by hand, not a test.
 import {spawnSync} from "node:child_process";
 import {readFileSync, readdirSync} from "node:fs";
 import {createRequire} from "node:module";
