@@ -100,8 +100,9 @@ async function clickSquare(page, square) {
 // Plays `move` on the page by clicking its squares (and the queen of the
 // promotion dialog).
 async function clickMove(page, move, game) {
-  // A click while the pieces still move to the last position may be lost.
+  // A click while the pieces still move to the last position is refused.
   check(await showsBoard(page, boardOf(game)), "the board does not show the game");
+  await waitFor(page, "the pieces to stop", () => document.body.dataset.board === "still", 3000);
   await clickSquare(page, move.from);
   await clickSquare(page, move.to);
   if (move.promotion) {
@@ -180,8 +181,11 @@ async function newGame(page) {
 async function runOn(page, url, isolated, label) {
   await page.setViewport({width: 1200, height: 900});
   const errors = [];
+  page.on("dialog", (d) => d.accept());
   page.on("pageerror", (e) => errors.push(e.message));
-  page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
+  // Warnings too: the board warned of a missing piece when the page set it
+  // inside the validation of the player's own move.
+  page.on("console", (m) => ["error", "warn"].includes(m.type()) && errors.push(`${m.type()}: ${m.text()}`));
 
   const opened = Date.now();
   await page.goto(url, {waitUntil: "load"});
