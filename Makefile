@@ -155,12 +155,16 @@ wasm: deps-web
 web: wasm
 	node web/build.mjs $(WASM) $(WEB)
 
-# The engine module's transcripts and benchmark under node, then the page in
-# headless chromium, served with and without the isolation headers.
+# The engine module's transcripts and benchmark under node, the static
+# server and the page's clock rules, then the page in headless chromium:
+# whole games, served with and without the isolation headers, and then its
+# features one by one.
 web-test: web
 	$(call install_missing,chromium)
 	tests/web/transcripts.sh $(WASM)/tolvarine.js
+	node --test tests/web/serve_test.mjs tests/web/clock_test.mjs
 	node tests/web/browser_test.mjs $(WEB) build/web-test
+	node tests/web/features_test.mjs $(WEB) build/web-test
 
 WEB_PORT ?= 8080
 web-run: web

@@ -36,7 +36,7 @@ const copies = [
   [join(wasmDir, "tolvarine.wasm"), "tolvarine.wasm"],
 ];
 const assets = join(here, "node_modules/cm-chessboard/assets");
-for (const file of ["pieces/standard.svg", "extensions/markers/markers.svg"]) {
+for (const file of ["pieces/standard.svg", "extensions/markers/markers.svg", "extensions/arrows/arrows.svg"]) {
   copies.push([join(assets, file), join("assets", file)]);
 }
 for (const [from, to] of copies) {

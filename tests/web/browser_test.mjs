@@ -100,8 +100,9 @@ async function clickSquare(page, square) {
 // Plays `move` on the page by clicking its squares (and the queen of the
 // promotion dialog).
 async function clickMove(page, move, game) {
-  // A click while the pieces still move to the last position may be lost.
+  // A click while the pieces still move to the last position is refused.
   check(await showsBoard(page, boardOf(game)), "the board does not show the game");
+  await waitFor(page, "the pieces to stop", () => document.body.dataset.board === "still", 3000);
   await clickSquare(page, move.from);
   await clickSquare(page, move.to);
   if (move.promotion) {
@@ -180,8 +181,11 @@ async function newGame(page) {
 async function runOn(page, url, isolated, label) {
   await page.setViewport({width: 1200, height: 900});
   const errors = [];
+  page.on("dialog", (d) => d.accept());
   page.on("pageerror", (e) => errors.push(e.message));
-  page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
+  // Warnings too: the board warned of a missing piece when the page set it
+  // inside the validation of the player's own move.
+  page.on("console", (m) => ["error", "warn"].includes(m.type()) && errors.push(`${m.type()}: ${m.text()}`));
 
   const opened = Date.now();
   await page.goto(url, {waitUntil: "load"});
@@ -221,23 +225,25 @@ async function runOn(page, url, isolated, label) {
   await page.click("#take-back");
   await waitForTurn(page, plies);
   check(await showsBoard(page, before), "take back did not restore the position");
-  game.undo();
-  game.undo();
-  // ... and while the engine thinks, which drops its search.
+  // ... and while the engine thinks, which drops its search: from a new
+  // game without the book, where no quick mate or book move ends the
+  // search before it is seen.
+  game = await newGame(page);
+  await page.click("#book");
+  const fresh = boardOf(game);
   await setOption(page, "movetime", "5000");
-  const move = game.moves({verbose: true}).find((m) => !m.promotion);
+  const move = game.moves({verbose: true}).find((m) => m.san === "e4");
   await clickMove(page, move, game);
   await waitFor(page, "the engine to think", () => document.body.dataset.state === "thinking");
   await page.click("#take-back");
-  await waitForTurn(page, plies);
-  check(await showsBoard(page, before), "take back during a search did not restore the position");
+  await waitForTurn(page, 0);
+  check(await showsBoard(page, fresh), "take back during a search did not restore the position");
   await new Promise((r) => setTimeout(r, 300));
-  check((await dataset(page)).plies === String(plies), "the abandoned search's move was played");
+  check((await dataset(page)).plies === "0", "the abandoned search's move was played");
   console.log(`${label}: take back restores the position, after the reply and during the search`);
 
-  // Move now during a 30-second think, without the book.
+  // Move now during a 30-second think, the book still off.
   await setOption(page, "movetime", "30000");
-  await page.click("#book");
   await clickMove(page, move, game);
   game.move(move);
   await waitFor(page, "the engine to think", () => document.body.dataset.state === "thinking");

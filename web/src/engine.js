@@ -7,9 +7,13 @@
 export const canStopInPlace = () =>
   globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === "function";
 
-// "info depth 7 score cp -31 time 120 nodes 9000 pv e2e4 e7e5" (or "score
-// mate -3" under the full rules) and the book's "info pv e2e4 e7e5"; null for
-// any other line.
+// A first load over a slow line takes a few seconds; past this the page says
+// the engine is not coming.
+export const LOAD_TIMEOUT_MS = 20000;
+
+// "info depth 7 multipv 2 score cp -31 time 120 nodes 9000 pv e2e4 e7e5"
+// (or "score mate -3" under the full rules) and the book's "info pv e2e4
+// e7e5"; null for any other line.
 export function parseInfo(line) {
   const tokens = line.trim().split(/ +/);
   if (tokens[0] !== "info") return null;
@@ -17,6 +21,7 @@ export function parseInfo(line) {
   for (let i = 1; i < tokens.length; i++) {
     const t = tokens[i];
     if (t === "depth") info.depth = Number(tokens[++i]);
+    else if (t === "multipv") info.multipv = Number(tokens[++i]);
     else if (t === "score" && tokens[i + 1] === "cp") {
       info.score = Number(tokens[i + 2]);
       i += 2;
@@ -33,11 +38,29 @@ export function parseInfo(line) {
   return info.pv.length ? info : null;
 }
 
+// "position startpos moves e2e4" or "position fen … moves …".
+export function positionCommand(fen, moves) {
+  const base = fen ? `position fen ${fen}` : "position startpos";
+  return base + (moves.length ? " moves " + moves.join(" ") : "");
+}
+
+// The go line: a fixed time, the clocks (milliseconds, whole), or none.
+export function goCommand({movetime, clock, infinite}) {
+  if (infinite) return "go infinite";
+  if (clock) {
+    const ms = (x) => Math.max(0, Math.round(x));
+    return `go wtime ${ms(clock.wtime)} btime ${ms(clock.btime)} winc ${ms(clock.winc)} binc ${ms(clock.binc)}`;
+  }
+  return `go movetime ${movetime}`;
+}
+
 export class Engine {
-  constructor({onInfo, onReady}) {
+  constructor({onInfo, onReady, onError}) {
     this.onInfo = onInfo;
     this.onReady = onReady;
+    this.onError = onError;
     this.nextId = 1;
+    this.failed = null;
     this.search = null; // {id, resolve, reject, lastPv, moveNow}
     this.stopFlag = canStopInPlace() ? new Int32Array(new SharedArrayBuffer(4)) : null;
     this.startWorker();
@@ -47,17 +70,34 @@ export class Engine {
     this.ready = false;
     const worker = new Worker("engine-worker.js");
     this.worker = worker;
+    clearTimeout(this.loadTimer);
+    this.loadTimer = setTimeout(() => {
+      if (worker === this.worker && !this.ready) {
+        this.fail(`the engine did not start within ${LOAD_TIMEOUT_MS / 1000} s`);
+      }
+    }, LOAD_TIMEOUT_MS);
     // A terminated worker's last lines may still be on their way.
     worker.onmessage = ({data}) => {
-      if (worker === this.worker && data.type === "line") this.heard(data.text, data.id);
+      if (worker !== this.worker) return;
+      if (data.type === "line") this.heard(data.text, data.id);
+      else if (data.type === "error") this.fail(data.message);
     };
     worker.onerror = (e) => {
-      if (worker !== this.worker || !this.search) return;
-      this.search.reject(new Error("engine worker failed: " + e.message));
-      this.search = null;
+      if (worker === this.worker) this.fail(`the engine's worker failed: ${e.message || "no script"}`);
     };
     this.worker.postMessage({type: "start", stop: this.stopFlag ? this.stopFlag.buffer : null});
     this.send("uci");
+  }
+
+  fail(message) {
+    if (this.failed) return;
+    this.failed = message;
+    clearTimeout(this.loadTimer);
+    this.worker.terminate();
+    const search = this.search;
+    this.search = null;
+    if (search) search.reject(new Error(message));
+    if (this.onError) this.onError(message);
   }
 
   send(line) {
@@ -69,6 +109,7 @@ export class Engine {
   heard(line, id) {
     if (line === "uciok") {
       this.ready = true;
+      clearTimeout(this.loadTimer);
       if (this.onReady) this.onReady();
       return;
     }
@@ -83,26 +124,31 @@ export class Engine {
     const info = parseInfo(line);
     if (info) {
       search.lastPv = info.pv;
-      if (this.onInfo) this.onInfo(info);
+      if (this.onInfo) this.onInfo(info, search.tag);
       if (search.moveNow) this.moveNow();
     }
   }
 
-  // The engine's move (UCI text, "0000" when it has none) for the game from
-  // the initial position through `moves` (UCI texts).
-  // `level`: the strength level (UCI_Elo), null for full strength.
-  think(moves, {movetime, book, rules, level = null}) {
+  // The engine's move (UCI text, "0000" when it has none), or null when the
+  // search was abandoned, for the game from `fen` (null: the initial
+  // position) through `moves` (UCI texts). `limit`: {movetime}, {clock:
+  // {wtime, btime, winc, binc}} or {infinite: true} (analysis: it runs until
+  // abandoned). `options`: book, variety, rules, level (null: full
+  // strength), multipv. `tag` comes back with each thinking line.
+  think({fen = null, moves = []}, limit, options, tag = null) {
+    if (this.failed) return Promise.reject(new Error(this.failed));
     if (this.search) this.abandon();
-    this.send(`setoption name useInternalOpeningBook value ${book ? "true" : "false"}`);
-    this.send(`setoption name Full Rules value ${rules ? "true" : "false"}`);
-    this.send(`setoption name UCI_LimitStrength value ${level === null ? "false" : "true"}`);
+    const {book = true, variety = true, rules = true, level = null, multipv = 1} = options;
+    this.send(`setoption name useInternalOpeningBook value ${book}`);
+    this.send(`setoption name Book Variety value ${variety}`);
+    this.send(`setoption name Full Rules value ${rules}`);
+    this.send(`setoption name UCI_LimitStrength value ${level !== null}`);
     if (level !== null) this.send(`setoption name UCI_Elo value ${level}`);
-    this.send("position startpos" + (moves.length ? " moves " + moves.join(" ") : ""));
-    const id = this.send(`go movetime ${movetime}`);
-    this.moves = moves;
-    this.book = book;
+    this.send(`setoption name MultiPV value ${multipv}`);
+    this.send(positionCommand(fen, moves));
+    const id = this.send(goCommand(limit));
     return new Promise((resolve, reject) => {
-      this.search = {id, resolve, reject, lastPv: null, moveNow: false};
+      this.search = {id, resolve, reject, lastPv: null, moveNow: false, tag};
     });
   }
 
@@ -128,7 +174,8 @@ export class Engine {
     search.resolve(search.lastPv[0]);
   }
 
-  // Drops the search: its move will not be played (take back, new game).
+  // Drops the search: its move will not be played (take back, new game, a
+  // new position to analyse).
   abandon() {
     const search = this.search;
     if (!search) return;
@@ -139,6 +186,7 @@ export class Engine {
   }
 
   restartWorker() {
+    if (this.failed) return;
     this.worker.terminate();
     this.startWorker();
   }
