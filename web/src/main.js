@@ -44,6 +44,13 @@ const board = new Chessboard($("board"), {
   ],
 });
 board.view.svg.setAttribute("aria-label", "Chessboard: arrow keys choose a square, Enter picks a piece up and puts it down");
+// A move is drawn at once (makeMove redraws the position); the board's own
+// move input, finishing a moment later, has by then reset its target square
+// and would reveal the piece on no square at all.
+const revealPiece = board.view.setPieceVisibility.bind(board.view);
+board.view.setPieceVisibility = (square, visible) => {
+  if (square) revealPiece(square, visible);
+};
 
 const engine = new Engine({
   onInfo: (info, tag) => (tag === "analysis" ? showAnalysis(info) : showThinking(info)),
