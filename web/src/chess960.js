@@ -96,8 +96,8 @@ const withCastling = (fen, field) => {
   return f.join(" ");
 };
 
-// chess.js 1.4.0 omits the en-passant square unless a capture there is
-// legal; its own threefold count keys on the same four fields.
+// chess.js 1.4.0 writes the en-passant square only when a capture there is
+// legal, so one position has one key.
 const positionKey = (fen) => fen.split(" ").slice(0, 4).join(" ");
 
 export class Chess960 {
@@ -196,6 +196,9 @@ export class Chess960 {
         afterChess: new Chess(next.join(" ")),
         castleBase: kside ? "O-O" : "O-O-O",
       });
+      const last = out.at(-1);
+      const mark = last.afterChess.inCheck() ? (last.afterChess.moves().length ? "+" : "#") : "";
+      last.san = last.castleBase + mark;
     }
     return out;
   }
@@ -208,11 +211,7 @@ export class Chess960 {
       color: m.color, piece: m.piece, from: m.from, to: m.to, san: m.san, lan: m.lan,
       flags: m.flags, captured: m.captured, promotion: m.promotion,
     }));
-    const castlings = this._castlings().map((m) => {
-      const mark = m.afterChess.inCheck() ? (m.afterChess.moves().length ? "+" : "#") : "";
-      return {...m, san: m.castleBase + mark};
-    });
-    return [...normal, ...castlings];
+    return [...normal, ...this._castlings()];
   }
 
   moves({square, verbose = false} = {}) {
@@ -233,37 +232,40 @@ export class Chess960 {
   // promotion}; castling as the king onto its rook, or onto its target
   // square when no other king move goes there. Throws when not legal.
   move(request) {
-    const legal = this._legal();
-    let found;
+    const {chess, rights} = this._now;
+    let found = null;
+    let next = null;
+    let plain = null; // the move for chess.js, when it is no castling
     if (typeof request === "string") {
-      const bare = (s) => s.replace(/[+#!?]+$/, "").replace(/0/g, "O");
-      found = legal.find((m) => bare(m.san) === bare(request.trim()));
-      if (!found) {
-        try {
-          const probe = new Chess(this._now.chess.fen());
-          const m = probe.move(request, {strict: false});
-          found = legal.find((l) => l.from === m.from && l.to === m.to && l.promotion === m.promotion);
-        } catch {
-          found = undefined;
-        }
-      }
+      const bare = request.trim().replace(/[+#!?]+$/, "").replace(/0/g, "O");
+      if (bare === "O-O" || bare === "O-O-O") found = this._castlings().find((m) => m.castleBase === bare);
+      else plain = request;
     } else {
-      const {from, to, promotion} = request;
-      found = legal.find((m) => m.from === from && m.to === to && (!m.promotion || m.promotion === (promotion ?? "q")));
-      if (!found) {
-        found = legal.find((m) => m.kingTo === to && m.from === from && !legal.some((n) => n.from === from && n.to === to));
+      const {from, to} = request;
+      const piece = chess.get(from);
+      if (piece && piece.type === "k" && piece.color === chess.turn()) {
+        const castles = this._castlings();
+        found = castles.find((m) => m.from === from && m.to === to) ??
+          castles.find((m) => m.from === from && m.kingTo === to && !chess.moves({square: from, verbose: true}).some((n) => n.to === to));
       }
+      if (!found) plain = {from, to, promotion: request.promotion};
+    }
+    if (plain !== null) {
+      next = new Chess(chess.fen());
+      let m = null;
+      try {
+        m = next.move(plain, {strict: false});
+      } catch {
+        m = null;
+      }
+      if (m) {
+        found = {color: m.color, piece: m.piece, from: m.from, to: m.to, san: m.san, lan: m.lan, flags: m.flags, captured: m.captured, promotion: m.promotion};
+      }
+    } else if (found) {
+      next = found.afterChess;
     }
     if (!found) throw new Error(`Invalid move: ${JSON.stringify(request)}`);
     const done = this._public(found);
-    const {chess, rights} = this._now;
-    let next;
-    if (found.kingTo) {
-      next = found.afterChess;
-    } else {
-      next = new Chess(chess.fen());
-      next.move({from: found.from, to: found.to, promotion: found.promotion});
-    }
     const color = found.color;
     const row = backRow(color);
     const theirRow = backRow(other(color));
