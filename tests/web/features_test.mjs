@@ -1,7 +1,7 @@
 // Usage: node tests/web/features_test.mjs WEB_DIR ARTEFACT_DIR
 // The page's features in headless Chromium, each in a fresh browser context
 // (its own localStorage): a reload mid-game, a hidden page that plays on,
-// a Chess960 game,
+// a Chess960 game (its analysis and PGN too),
 // the check and last-move marks, a keyboard-only game, clocks and their
 // flag, FEN and PGN input, the analysis board, an engine that cannot load,
 // random actions, the page without JavaScript, damaged stored games, and
@@ -252,6 +252,19 @@ test("a Chess960 game to move 20: castling clicked, every engine move legal, kep
   assert.equal((await data(page)).chess960, String(number));
   await until(page, "the pieces to stop", () => document.body.dataset.board === "still", 3000);
   assert.deepEqual(await shownPieces(page), piecesOf(model));
+  // Analysed, its lines are read by the same rules; its PGN is not taken back in.
+  await page.click("#analysis-mode");
+  await page.click("#step-first"); // the game may have ended: its start has lines
+  await until(page, "the analysis lines", () => document.querySelectorAll("#lines li").length > 0);
+  assert.ok((await text(page, "#lines li .pv")).length > 0);
+  await page.click("#analysis-mode");
+  const pgn = await page.$eval("#pgn-text", (e) => e.value);
+  assert.match(pgn, /\[Variant "Chess960"\]/);
+  await page.click("#import summary");
+  await page.$eval("#pgn-input", (e, v) => (e.value = v), pgn);
+  await page.click("#pgn-import");
+  assert.match(await text(page, "#import-status"), /Chess960 games cannot be imported/);
+  assert.equal((await data(page)).plies, String(model.history().length));
   // A standard game again says so to the engine.
   await choose(page, "variant", "standard");
   await turnAfter(page, 0);
