@@ -210,7 +210,18 @@ test("a Chess960 game to move 20: castling clicked, every engine move legal, kep
     // Castling when it can; else, more often than not, a piece off the back rank.
     // and never onto a square Black attacks unless taking.
     const board = new Chess(model.fen().replace(/ \S+ (\S+ \d+ \d+)$/, " - $1"));
-    const safe = legal.filter((m) => m.captured || !board.isAttacked(m.to, "b"));
+    // and none after which Black mates at once (castling aside: it seldom mates).
+    const mated = (m) => {
+      const after = new Chess(board.fen());
+      after.move({from: m.from, to: m.to, promotion: m.promotion});
+      return after.moves({verbose: true}).some((r) => {
+        after.move(r);
+        const mate = after.isCheckmate();
+        after.undo();
+        return mate;
+      });
+    };
+    const safe = legal.filter((m) => !m.kingTo && (m.captured || !board.isAttacked(m.to, "b")) && !mated(m));
     const developing = safe.filter((m) => m.from[1] === "1" && m.piece !== "k" && m.piece !== "r");
     const pool = castles.length ? castles : developing.length && rnd() < 0.7 ? developing : safe.length ? safe : legal;
     const chosen = pool[Math.floor(rnd() * pool.length)];
