@@ -1,6 +1,7 @@
 // Usage: node tests/web/features_test.mjs WEB_DIR ARTEFACT_DIR
 // The page's features in headless Chromium, each in a fresh browser context
 // (its own localStorage): a reload mid-game, a hidden page that plays on,
+// a Chess960 game (its analysis and PGN too),
 // the check and last-move marks, a keyboard-only game, clocks and their
 // flag, FEN and PGN input, the analysis board, an engine that cannot load,
 // random actions, the page without JavaScript, damaged stored games, and
@@ -19,6 +20,7 @@ const require = createRequire(join(repo, "web/package.json"));
 const puppeteer = require("puppeteer-core");
 const {Chess} = require("chess.js");
 const {serve} = await import(join(repo, "web/serve.mjs"));
+const {Chess960, startFen} = await import(join(repo, "web/src/chess960.js"));
 
 const [webDir, artefacts = "build/web-test"] = process.argv.slice(2);
 if (!webDir) {
@@ -166,6 +168,122 @@ test("a reload mid-game keeps the moves, the side and the settings; New game ask
     const y = (s) => document.querySelector(`#board rect[data-square="${s}"]`).getBoundingClientRect().y;
     return y("h8") > y("a1");
   }, 3000);
+  assert.deepEqual(page.errors, []);
+});
+
+// The pieces the board shows, square → "wp", and the same of a position.
+const shownPieces = (page) =>
+  page.$$eval("#board g[data-piece][data-square]", (gs) =>
+    Object.fromEntries(gs.filter((g) => g.getAttribute("visibility") !== "hidden").map((g) => [g.dataset.square, g.dataset.piece])));
+const piecesOf = (chess) =>
+  Object.fromEntries(chess.board().flat().filter(Boolean).map((c) => [c.square, c.color + c.type]));
+
+async function clickAt(page, square) {
+  const box = await page.$eval(`#board rect[data-square="${square}"]`, (r) => r.getBoundingClientRect().toJSON());
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+test("a Chess960 game to move 20: castling clicked, every engine move legal, kept over a reload", async (t) => {
+  const page = await openPage(t);
+  await choose(page, "movetime", "500");
+  // A weak engine, so that the seeded player's game lasts.
+  await choose(page, "level", "500");
+  await choose(page, "variant", "960");
+  await turnAfter(page, 0);
+  // bbnrqnkr: castling with the h-rook once the f-knight is out, with the
+  // d-rook (already on its square) once c1, e1 and f1 are clear.
+  const number = 128;
+  await page.$eval("#start-number", (e, n) => {
+    e.value = String(n);
+    e.dispatchEvent(new Event("change"));
+  }, number);
+  await until(page, "the numbered start", (n) => document.body.dataset.chess960 === String(n), 5000, number);
+  await turnAfter(page, 0);
+  const model = new Chess960(startFen(number));
+  const rnd = random(960);
+  const castled = {w: 0, b: 0};
+  for (let move = 1; move <= 20 && !model.isGameOver(); move++) {
+    await until(page, "the pieces to stop", () => document.body.dataset.board === "still", 3000);
+    assert.deepEqual(await shownPieces(page), piecesOf(model), `before move ${move}`);
+    const legal = model.moves({verbose: true}).filter((m) => !m.promotion || m.promotion === "q");
+    const castles = legal.filter((m) => m.kingTo);
+    // Castling when it can; else, more often than not, a piece off the back rank.
+    // and never onto a square Black attacks unless taking.
+    const board = new Chess(model.fen().replace(/ \S+ (\S+ \d+ \d+)$/, " - $1"));
+    // and none after which Black mates at once (castling aside: it seldom mates).
+    const mated = (m) => {
+      const after = new Chess(board.fen());
+      after.move({from: m.from, to: m.to, promotion: m.promotion});
+      return after.moves({verbose: true}).some((r) => {
+        after.move(r);
+        const mate = after.isCheckmate();
+        after.undo();
+        return mate;
+      });
+    };
+    const safe = legal.filter((m) => !m.kingTo && (m.captured || !board.isAttacked(m.to, "b")) && !mated(m));
+    const developing = safe.filter((m) => m.from[1] === "1" && m.piece !== "k" && m.piece !== "r");
+    const pool = castles.length ? castles : developing.length && rnd() < 0.7 ? developing : safe.length ? safe : legal;
+    const chosen = pool[Math.floor(rnd() * pool.length)];
+    // The first castling drops the king on its square where that is no other king move; the rest, on the rook.
+    const onTarget = chosen.kingTo && chosen.kingTo !== chosen.from && castled.w === 0 && !legal.some((m) => m.from === chosen.from && m.to === chosen.kingTo);
+    await clickAt(page, chosen.from);
+    await clickAt(page, onTarget ? chosen.kingTo : chosen.to);
+    if (chosen.promotion) await page.click(`#board .promotion-dialog-button[data-piece="wq"]`);
+    model.move({from: chosen.from, to: chosen.to, promotion: chosen.promotion});
+    if (chosen.kingTo) castled.w++;
+    if (model.isGameOver()) break;
+    await turnAfter(page, model.history().length + 1);
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("tolvarine.page")).game);
+    const reply = stored.moves.at(-1);
+    // The engine's move, by the page's rules, and the board showing it.
+    const done = model.move({from: reply.slice(0, 2), to: reply.slice(2, 4), promotion: reply[4]});
+    if (done.kingTo) castled.b++;
+    assert.deepEqual(await sans(page), model.history());
+    assert.deepEqual(stored.moves, model.history({verbose: true}).map((m) => m.lan));
+  }
+  t.diagnostic(`castlings: the player ${castled.w}, the engine ${castled.b}; ${model.history().join(" ")}`);
+  if (model.isGameOver()) {
+    await turnAfter(page, model.history().length);
+    assert.equal((await data(page)).state, "over", `the page missed the end: ${model.fen()}`);
+  }
+  assert.ok(castled.w > 0, "the player never castled");
+  const sent = await page.evaluate(() => window.sentLines);
+  assert.ok(sent.includes("setoption name UCI_Chess960 value true"));
+  assert.ok(sent.some((l) => l.startsWith(`position fen ${startFen(number)} moves `)));
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("tolvarine.page")).game);
+  assert.equal(stored.chess960, number);
+  assert.equal(stored.startFen, startFen(number));
+  assert.match(await text(page, "#start-note"), new RegExp(`Chess960, start position ${number}`));
+
+  await page.reload({waitUntil: "load"});
+  await until(page, "the engine after the reload", () => document.body.dataset.engine === "ready");
+  await until(page, "the restored game", (n) => document.body.dataset.plies === String(n), 5000, model.history().length);
+  assert.deepEqual(await sans(page), model.history());
+  assert.equal((await data(page)).chess960, String(number));
+  await until(page, "the pieces to stop", () => document.body.dataset.board === "still", 3000);
+  assert.deepEqual(await shownPieces(page), piecesOf(model));
+  // Analysed, its lines are read by the same rules; its PGN is not taken back in.
+  await page.click("#analysis-mode");
+  await page.click("#step-first"); // the game may have ended: its start has lines
+  await until(page, "the analysis lines", () => document.querySelectorAll("#lines li").length > 0);
+  assert.ok((await text(page, "#lines li .pv")).length > 0);
+  await page.click("#analysis-mode");
+  const pgn = await page.$eval("#pgn-text", (e) => e.value);
+  assert.match(pgn, /\[Variant "Chess960"\]/);
+  await page.click("#import summary");
+  await page.$eval("#pgn-input", (e, v) => (e.value = v), pgn);
+  await page.click("#pgn-import");
+  assert.match(await text(page, "#import-status"), /Chess960 games cannot be imported/);
+  assert.equal((await data(page)).plies, String(model.history().length));
+  // A standard game again says so to the engine.
+  await choose(page, "variant", "standard");
+  await turnAfter(page, 0);
+  assert.equal((await data(page)).chess960, "");
+  await typeMove(page, "e4");
+  await turnAfter(page, 2);
+  const last = await page.evaluate(() => window.sentLines.filter((l) => l.startsWith("setoption name UCI_Chess960")).at(-1));
+  assert.equal(last, "setoption name UCI_Chess960 value false");
   assert.deepEqual(page.errors, []);
 });
 

@@ -134,17 +134,20 @@ export class Engine {
   // position) through `moves` (UCI texts). `limit`: {movetime}, {clock:
   // {wtime, btime, winc, binc}} or {infinite: true} (analysis: it runs until
   // abandoned). `options`: book, variety, rules, level (null: full
-  // strength), multipv. `tag` comes back with each thinking line.
+  // strength), multipv, chess960 (castling as the king onto its rook).
+  // `tag` comes back with each thinking line.
   think({fen = null, moves = []}, limit, options, tag = null) {
     if (this.failed) return Promise.reject(new Error(this.failed));
     if (this.search) this.abandon();
-    const {book = true, variety = true, rules = true, level = null, multipv = 1} = options;
+    const {book = true, variety = true, rules = true, level = null, multipv = 1, chess960 = false} = options;
     this.send(`setoption name useInternalOpeningBook value ${book}`);
     this.send(`setoption name Book Variety value ${variety}`);
     this.send(`setoption name Full Rules value ${rules}`);
     this.send(`setoption name UCI_LimitStrength value ${level !== null}`);
     if (level !== null) this.send(`setoption name UCI_Elo value ${level}`);
     this.send(`setoption name MultiPV value ${multipv}`);
+    // Before the position: its castling field and moves are read by it.
+    this.send(`setoption name UCI_Chess960 value ${chess960}`);
     this.send(positionCommand(fen, moves));
     const id = this.send(goCommand(limit));
     return new Promise((resolve, reject) => {

@@ -10,6 +10,7 @@ import {Arrows, ARROW_TYPE} from "cm-chessboard/src/extensions/arrows/Arrows.js"
 import {PromotionDialog} from "cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
 import {Accessibility} from "cm-chessboard/src/extensions/accessibility/Accessibility.js";
 import {Engine} from "./engine.js";
+import {Chess960, randomNumber, startFen as chess960Fen} from "./chess960.js";
 import * as Clock from "./clock.js";
 
 const $ = (id) => document.getElementById(id);
@@ -19,10 +20,10 @@ const LAST_MOVE = {class: "marker-last-move", slice: "markerSquare"};
 const CHECK = {class: "marker-check", slice: "markerCircleFilled"};
 
 // The controls whose values are the settings, by id.
-const SELECTS = ["side", "clock", "movetime", "level", "multipv"];
+const SELECTS = ["side", "clock", "movetime", "level", "multipv", "variant"];
 const CHECKS = ["book", "rules", "hide-thinking", "sound"];
 
-let game = null; // {startFen, chess, human, clock, ended}
+let game = null; // {startFen, chess, human, clock, ended, chess960: the start's number, or null}
 let mode = "play"; // or "analysis"
 let viewPly = null; // the ply shown while stepping through the game; null: the live position
 let gameNumber = 0; // a move from an earlier game's search is not played
@@ -82,16 +83,26 @@ const turn = () => live().turn();
 const colorName = (c) => (c === "w" ? "White" : "Black");
 const other = (c) => (c === "w" ? "b" : "w");
 
+// The rules of the game being played, from `fen` (null: the initial position).
+function rulesAt(fen, chess960 = game.chess960) {
+  if (chess960 !== null) return new Chess960(fen);
+  return fen ? new Chess(fen) : new Chess();
+}
+
 // The game from `startFen` (null: the initial position) through `moves`
-// (UCI texts); throws when one of them is not legal.
-function buildGame({startFen = null, moves = [], human, clock = null, ended = null}) {
-  const chess = startFen ? new Chess(startFen) : new Chess();
+// (UCI texts); throws when one of them is not legal. A Chess960 game keeps
+// its start's number; castling is the king onto its rook ("e1h1").
+function buildGame({startFen = null, moves = [], human, clock = null, ended = null, chess960 = null}) {
+  if (chess960 !== null && !(Number.isInteger(chess960) && chess960 >= 0 && chess960 < 960 && startFen)) {
+    throw new Error("not a Chess960 start");
+  }
+  const chess = rulesAt(startFen, chess960);
   for (const m of moves) {
     if (!playUci(chess, m)) throw new Error(`illegal move ${m}`);
   }
   chess.setHeader("White", human === "w" ? "You" : ENGINE);
   chess.setHeader("Black", human === "b" ? "You" : ENGINE);
-  return {startFen, chess, human, clock, ended};
+  return {startFen, chess, human, clock, ended, chess960};
 }
 
 // A UCI move text played on `chess`: the move, or null when it is not legal.
@@ -130,15 +141,25 @@ function pickSide() {
   return side === "random" ? (Math.random() < 0.5 ? "w" : "b") : side;
 }
 
-function newGame({startFen = null, moves = []} = {}) {
+// The start the controls ask for: null for standard chess, else a Chess960
+// number, the one typed or a random one.
+function chosenStart() {
+  if ($("variant").value !== "960") return null;
+  const typed = $("start-number").value.trim();
+  const n = Number(typed);
+  return typed !== "" && Number.isInteger(n) && n >= 0 && n <= 959 ? n : randomNumber();
+}
+
+function newGame({startFen = null, moves = [], chess960 = startFen ? null : chosenStart()} = {}) {
   gameNumber++;
   engineTrouble = null;
   engine.abandon();
   viewPly = null;
   flipped = false;
   game = buildGame({
-    startFen,
+    startFen: chess960 === null ? startFen : chess960Fen(chess960),
     moves,
+    chess960,
     human: pickSide(),
     clock: Clock.newClock(Clock.parseControl($("clock").value)),
   });
@@ -241,6 +262,7 @@ function engineOptions() {
     variety: true,
     rules: $("rules").checked,
     level: $("level").value ? Number($("level").value) : null,
+    chess960: game.chess960 !== null,
   };
 }
 
@@ -288,7 +310,7 @@ async function engineTurn() {
 // ---- the analysis board ----
 
 function viewedGame() {
-  const chess = game.startFen ? new Chess(game.startFen) : new Chess();
+  const chess = rulesAt(game.startFen);
   const moves = live().history({verbose: true});
   const upTo = viewPly === null ? moves.length : viewPly;
   for (const m of moves.slice(0, upTo)) chess.move({from: m.from, to: m.to, promotion: m.promotion});
@@ -336,7 +358,7 @@ function scoreFor(info, sideToMove) {
 
 // A line of UCI moves from `fen`, in SAN with move numbers.
 function sanLine(fen, pv) {
-  const chess = new Chess(fen);
+  const chess = rulesAt(fen);
   let san = "";
   for (const text of pv) {
     const moveNumber = chess.moveNumber();
@@ -362,7 +384,7 @@ function showAnalysisLines() {
     $("eval-fill").style.width = "50%";
     $("eval-text").textContent = "";
   }
-  const toMove = new Chess(analysisFen).turn();
+  const toMove = rulesAt(analysisFen).turn();
   analysisLines.forEach((info, i) => {
     if (!info) return;
     const score = scoreFor(info, toMove);
@@ -449,6 +471,10 @@ function render() {
   else text = document.body.dataset.engine === "ready" ? "Your move" : "Your move (the engine is loading)";
   if (viewPly !== null) text += ` — showing move ${viewPly} of ${plies()}`;
   $("status").textContent = text;
+  document.body.dataset.chess960 = game.chess960 === null ? "" : String(game.chess960);
+  $("start-note").hidden = game.chess960 === null;
+  $("start-note").textContent = game.chess960 === null ? "" : `Chess960, start position ${game.chess960}`;
+  $("start-number").disabled = $("variant").value !== "960";
   const playing = mode === "play" && !result;
   $("move-now").disabled = now !== "thinking";
   $("resign").disabled = !playing;
@@ -635,7 +661,9 @@ function moveInput(event) {
       event.animate = false;
       const {squareFrom: from, squareTo: to} = event;
       const {chess} = viewedGame();
-      const candidates = chess.moves({square: from, verbose: true}).filter((m) => m.to === to);
+      let candidates = chess.moves({square: from, verbose: true}).filter((m) => m.to === to);
+      // Chess960: the king put on its castling square, where no other move of it goes.
+      if (candidates.length === 0) candidates = chess.moves({square: from, verbose: true}).filter((m) => m.kingTo === to);
       if (candidates.length === 0 || !mayMove(candidates[0].color)) return false;
       if (candidates[0].promotion) {
         board.showPromotionDialog(to, candidates[0].color, (choice) => {
@@ -677,7 +705,7 @@ function typedMove(event) {
   }
   let move = null;
   const uci = /^([a-h][1-8])-?([a-h][1-8])([qrbnQRBN])?$/.exec(text);
-  const probe = new Chess(chess.fen());
+  const probe = rulesAt(chess.fen());
   try {
     move = uci ? probe.move({from: uci[1], to: uci[2], promotion: uci[3]?.toLowerCase() ?? "q"}) : probe.move(text, {strict: false});
   } catch {
@@ -775,6 +803,7 @@ function importPgn() {
   const chess = new Chess();
   try {
     if (!text) throw new Error("the field is empty");
+    if (/^\s*\[Variant\s+"(chess ?960|fischerandom)"\]/im.test(text)) throw new Error("Chess960 games cannot be imported here");
     chess.loadPgn(text);
   } catch (e) {
     importMessage(`Not a valid PGN: ${e.message.split("\n")[0]}. The game goes on.`, false);
@@ -796,15 +825,19 @@ function settings() {
   return out;
 }
 
-// The side and clock of the game being played: a change that is not
+// The side, clock and variant of the game being played: a change that is not
 // confirmed goes back to them.
 let lastSide = "w";
 let lastClock = "";
+let lastVariant = "standard";
+let lastNumber = "";
 
 function save() {
   if (!game) return;
   lastSide = $("side").value;
   lastClock = $("clock").value;
+  lastVariant = $("variant").value;
+  lastNumber = $("start-number").value;
   const stored = {
     version: 1,
     settings: settings(),
@@ -817,6 +850,7 @@ function save() {
       human: game.human,
       clock: game.clock,
       ended: game.ended,
+      ...(game.chess960 !== null ? {chess960: game.chess960} : {}),
     },
   };
   try {
@@ -867,6 +901,23 @@ $("side").addEventListener("change", () => {
     return;
   }
   lastSide = $("side").value;
+  newGame();
+});
+// A change of variant, or of the start's number in a Chess960 game, starts
+// a new game once confirmed.
+$("variant").addEventListener("change", () => {
+  if (!confirmDiscard()) {
+    $("variant").value = lastVariant;
+    return;
+  }
+  newGame();
+});
+$("start-number").addEventListener("change", () => {
+  if ($("variant").value !== "960") return;
+  if (!confirmDiscard()) {
+    $("start-number").value = lastNumber;
+    return;
+  }
   newGame();
 });
 $("clock").addEventListener("change", () => {
