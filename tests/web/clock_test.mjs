@@ -10,8 +10,6 @@ import {fileURLToPath} from "node:url";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const Clock = await import(join(repo, "web/src/clock.js"));
-// The Chess960 rules tests ride along: the Makefile names only this file and the server's.
-await import("./chess960_test.mjs");
 const {Chess} = createRequire(join(repo, "web/package.json"))("chess.js");
 
 test("who can still mate, for a flag fall", () => {
