@@ -89,22 +89,23 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   if (searched) {
     noteExpectedReply(move);
   } else {
-    noteBookReply();
+    expectReply(bookReply());
   }
   return text;
 }
 
-void Engine::noteBookReply() {
+Move Engine::bookReply() const {
+  return settings_.book && bookInStep() ? book_->mostPlayedNext() : kNoMove;
+}
+
+bool Engine::bookHasMove() const { return bookReply() != kNoMove; }
+
+void Engine::expectReply(Move reply) {
   expectedReply_ = kNoMove;
   afterEngineMove_.reset();
-  const Move reply = bookInStep() ? book_->mostPlayedNext() : kNoMove;
   if (reply == kNoMove || !game_.isLegal(reply)) return;
   expectedReply_ = reply;
   afterEngineMove_ = std::make_unique<Board>(game_.board());
-}
-
-bool Engine::bookHasMove() const {
-  return settings_.book && bookInStep() && book_->mostPlayedNext() != kNoMove;
 }
 
 void Engine::prepareSearch(bool giveGame) {
@@ -155,11 +156,7 @@ std::string Engine::playSearchedMove(Move move) {
 
 void Engine::noteExpectedReply(Move played) {
   const auto& line = searcher_->bestLine();
-  expectedReply_ = kNoMove;
-  afterEngineMove_.reset();
-  if (line.size() < 2 || line.front() != played || !game_.isLegal(line[1])) return;
-  expectedReply_ = line[1];
-  afterEngineMove_ = std::make_unique<Board>(game_.board());
+  expectReply(line.size() >= 2 && line.front() == played ? line[1] : kNoMove);
 }
 
 Move Engine::expectedReply() const {
@@ -168,9 +165,8 @@ Move Engine::expectedReply() const {
 
 std::optional<std::string> Engine::hint() {
   if (const Move reply = expectedReply()) return moveText(reply);
-  if (bookHasMove()) {
-    const Move move = book_->mostPlayedNext();
-    if (game_.isLegal(move)) return moveText(move);
+  if (const Move move = bookReply(); move != kNoMove && game_.isLegal(move)) {
+    return moveText(move);
   }
   if (!game_.hasLegalMove()) return std::nullopt;
   // A short search, silent: its lines would read as the engine's thinking.

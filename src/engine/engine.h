@@ -119,8 +119,10 @@ class Engine {
   void prepareSearch(bool giveGame);
   // Notes the line the search found for the move just played.
   void noteExpectedReply(Move played);
-  // After a book move: the reply the book plays most.
-  void noteBookReply();
+  // The reply the engine expects from now on, if it is a legal move here.
+  void expectReply(Move reply);
+  // With the book on and in step: the move its lines play most here.
+  Move bookReply() const;
   // The move to play after a search for a move found `best`: that move, or
   // the level's own choice when the strength is limited.
   Move levelChoice(Move best);

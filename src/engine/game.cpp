@@ -67,13 +67,14 @@ Move Game::generatedMove(std::string_view text) const {
     return m != kNoMove && std::find(list.begin(), list.end(), m) != list.end();
   };
   const Move move = parse(text);
-  if (generated(move) || !board_->isChess960()) return generated(move) ? move : kNoMove;
-  // Chess960 castling sent as the king's two-square move of standard chess.
-  if (text.size() == 4 && text[1] == text[3] && (text[1] == '1' || text[1] == '8') &&
-      (text[2] == 'g' || text[2] == 'c') && (text[0] - text[2] == 2 || text[2] - text[0] == 2)) {
-    const Move castling = chess960CastlingFromText(text[2] == 'g' ? "O-O" : "O-O-O", *board_);
-    if (generated(castling) &&
-        std::string_view(square_name[fromSquare(castling)]) == text.substr(0, 2)) {
+  if (generated(move)) return move;
+  // Chess960 castling sent as the king's two-square move of standard chess:
+  // the king's square and the one castling puts it on.
+  if (board_->isChess960() && text.size() == 4 && isCastling(move)) {
+    const Move castling =
+        chess960CastlingFromText(isHSideCastling(move) ? "O-O" : "O-O-O", *board_);
+    if (generated(castling) && fromSquare(castling) == fromSquare(move) &&
+        castlingKingTo(castling) == toSquare(move)) {
       return castling;
     }
   }

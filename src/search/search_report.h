@@ -16,11 +16,18 @@ namespace tolvarine {
 inline constexpr std::int32_t kMateScore = 100000;
 inline constexpr std::int32_t kMaxMatePlies = 1000;
 
+// The plies from the root to the mate a score stands for, whichever side is
+// mated; -1 for a score that is no mate.
+constexpr int matePlies(std::int32_t score) {
+  const std::int32_t plies = kMateScore - (score < 0 ? -score : score);
+  return plies < 0 || plies > kMaxMatePlies ? -1 : plies;
+}
+
 // The moves to the mate a score stands for: N for a mate in N, -N when the
 // side to move is mated in N; 0 for a score that is no mate.
 constexpr int mateInMoves(std::int32_t score) {
-  const std::int32_t plies = kMateScore - (score < 0 ? -score : score);
-  if (plies < 0 || plies > kMaxMatePlies) return 0;
+  const int plies = matePlies(score);
+  if (plies < 0) return 0;
   const int moves = (plies + 1) / 2;
   return score < 0 ? -moves : moves;
 }

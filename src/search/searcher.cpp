@@ -204,9 +204,8 @@ bool Searcher::iterationIsFinal(const RootMoveList& list, int depth) const {
   const auto best = std::find_if(list.begin(), list.end(),
                                  [&](const RootMove& r) { return r.move == iterationBest_; });
   if (best == list.end()) return false;
-  const std::int32_t score = best->score - 1;
-  if (mateInMoves(score) == 0) return false;
-  return kMateScore - (score < 0 ? -score : score) <= depth;
+  const int plies = matePlies(best->score - 1);
+  return plies > 0 && plies <= depth;
 }
 
 Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
