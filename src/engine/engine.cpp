@@ -12,10 +12,11 @@ namespace tolvarine {
 Engine::Engine(Output output)
     : output_(std::move(output)),
       protocol_(output_),
+      notes_([this](std::string_view text) { protocol_.writeNotes(text); }),
       searchReport_(protocol_),
       bookReport_(protocol_),
       searcher_(std::make_unique<AlphaBetaNegamaxSearcher>(&searchReport_)),
-      game_(*searcher_->moveGenerator, output_),
+      game_(*searcher_->moveGenerator, notes_),
       fixedBookSequence_(processRandom()),
       book_(std::make_unique<OpeningBook>(&bookReport_)) {}
 
@@ -118,7 +119,7 @@ Move Engine::searchOnly(Board& position, const SearchLimits& limits) {
   // whose repetitions of the game it does not see.
   prepareSearch(position.equals(game_.board()));
   const Move move = searcher_->findBestMove(position, limits);
-  output_.lines(position.takeDiagnostics());
+  notes_.lines(position.takeDiagnostics());
   return move;
 }
 
@@ -203,7 +204,7 @@ std::string Engine::moveText(Move move) const {
 bool Engine::playUserMove(std::string_view text) {
   const Move move = game_.generatedMove(text);
   if (move == kNoMove) {
-    output_.lines(game_.rejection(text));
+    notes_.lines(game_.rejection(text));
     return false;
   }
   if (settings_.book && bookInStep()) book_->recordMove(move);

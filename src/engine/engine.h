@@ -130,10 +130,13 @@ class Engine {
   void reseed();
 
   // Built in declaration order: output, protocol (which prints
-  // "feature done=0"), the reports that write in its form, searcher (whose
-  // move generator the game asks), game, book.
+  // "feature done=0"), the notes and reports that write in its form,
+  // searcher (whose move generator the game asks), game, book.
   Output output_;
   Protocol protocol_;
+  // Where the game's and the move rejection's free text goes: through the
+  // protocol, in the form it wants.
+  Output notes_;
   ProtocolReport searchReport_;
   ProtocolBookReport bookReport_;
   std::unique_ptr<AlphaBetaNegamaxSearcher> searcher_;

@@ -49,8 +49,7 @@ const Option* findOption(std::string_view name) {
   return nullptr;
 }
 
-std::string uciOptionLines() {
-  const Settings defaults;
+std::string uciOptionLines(const Settings& defaults) {
   std::string text;
   for (const Option& o : kOptions) {
     text += "option name " + std::string(o.uciName);

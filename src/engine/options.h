@@ -79,8 +79,9 @@ std::span<const Option> options();
 // The option named `name` (any case); none for a name no option has.
 const Option* findOption(std::string_view name);
 
-// The option lines of the UCI block, with the defaults.
-std::string uciOptionLines();
+// The option lines of the UCI block, showing `defaults` (the values in force,
+// as the command line left them) as the defaults.
+std::string uciOptionLines(const Settings& defaults);
 // The "feature option" lines of xboard's protover, with the current values.
 std::string xboardOptionFeatures(const Settings& settings);
 

@@ -110,7 +110,8 @@ bool variant(const Call& call) {
 
 constexpr Command kCommands[] = {
     {"xboard", [](const Call& c) { return c.engine.protocol().enterXboardMode(), true; }},
-    {"uci", [](const Call& c) { return c.engine.protocol().enterUciMode(), true; }},
+    {"uci",
+     [](const Call& c) { return c.engine.protocol().enterUciMode(c.engine.settings()), true; }},
     {"quit", [](const Call&) { return false; }},
     {"benchmark", [](const Call& c) { return c.engine.benchmark(), true; }},
     {"show", [](const Call& c) { return c.engine.showBoard(), true; }},

@@ -195,5 +195,32 @@ TEST_F(CommandsTest, UciSessionPrintsOnlyUciLines) {
   EXPECT_NE(out.find("bestmove g5g7\n"), std::string::npos);
 }
 
+// Under UCI a rejected move and what the board finds impossible are free
+// text; the board shown on request is not.
+TEST_F(CommandsTest, UciBadInputIsReportedAsInfoStrings) {
+  const struct {
+    const char* line;
+    const char* shows;  // a line of the report
+  } cases[] = {
+      {"position startpos moves e2e5", "info string usermove:10000cdb"},
+      {"position startpos moves e2e4 zz", "info string usermove:0"},
+      {"position fen rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "info string ERROR : Unknown value in setPositionWithString"},
+      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves a1a2", "info string possiblemoves:"},
+  };
+  run({"uci"});
+  for (const auto& c : cases) {
+    const std::string out = run({c.line});
+    std::istringstream lines(out);
+    bool shown = false;
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_TRUE(line.starts_with("info string ")) << c.line << ": " << line;
+      shown = shown || line == c.shows;
+    }
+    EXPECT_TRUE(shown) << c.line << "\n" << out;
+  }
+  EXPECT_TRUE(run({"show"}).starts_with("\n   +---+"));
+}
+
 }  // namespace
 }  // namespace tolvarine
