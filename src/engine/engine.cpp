@@ -79,7 +79,7 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   const bool searched = move == kNoMove;
   if (searched) {
     prepareSearch(true);
-    move = levelChoice(searcher_->findBestMove(game_.boardForSearch(), limits));
+    move = levelChoice(searcher_->findBestMove(game_.boardForSearch(), limits), limits.searchMoves);
     game_.writeDiagnostics();
   }
   if (move == kNoMove) return std::nullopt;
@@ -130,7 +130,7 @@ SearchLimits Engine::forPlay(SearchLimits limits) {
   return limits;
 }
 
-Move Engine::levelChoice(Move best) {
+Move Engine::levelChoice(Move best, std::span<const Move> searchMoves) {
   if (!settings_.limitStrength || best == kNoMove) return best;
   RootMoveList legal;
   for (const RootMove& r : searcher_->rankedMoves()) {
@@ -142,7 +142,7 @@ Move Engine::levelChoice(Move best) {
   // A level's shallow search may not see a mate in one (the default rules
   // see a mate only when the king is taken a ply later): it is always played.
   if (game_.isLegal(chosen) && game_.mates(chosen)) return chosen;
-  const Move mate = game_.mateInOne();
+  const Move mate = game_.mateInOne(searchMoves);
   return mate != kNoMove ? mate : chosen;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,8 +125,9 @@ class Engine {
   // With the book on and in step: the move its lines play most here.
   Move bookReply() const;
   // The move to play after a search for a move found `best`: that move, or
-  // the level's own choice when the strength is limited.
-  Move levelChoice(Move best);
+  // the level's own choice when the strength is limited, which is one of
+  // `searchMoves` when the search kept to them.
+  Move levelChoice(Move best, std::span<const Move> searchMoves = {});
   // The book's and the level's random sequences, as the variety asks.
   void reseed();
 

@@ -78,8 +78,11 @@ bool option(const Call& call) {
   const std::string_view text = call.tokens.remainder();
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return true;
-  if (const Option* o = findOption(text.substr(0, equals))) {
-    call.engine.setOption(*o, text.substr(equals + 1));
+  // An empty value changes nothing, as under UCI.
+  const std::string_view value = text.substr(equals + 1);
+  const bool empty = value.find_first_not_of(' ') == std::string_view::npos;
+  if (const Option* o = findOption(text.substr(0, equals)); o && !empty) {
+    call.engine.setOption(*o, value);
   }
   return true;
 }

@@ -108,7 +108,7 @@ TEST_F(CommandsTest, BookVarietyInBothProtocols) {
       {false, "option book variety=1", true},
       {false, "option Book Variety", true},  // no value: unchanged
       {false, "option Book Variety=true", true},
-      {false, "option Book Variety=", false},
+      {false, "option Book Variety=", true},  // an empty value: unchanged
       {true, "setoption name Book Variety value true", true},
       {true, "setoption name Book Variety value false", false},
       {true, "setoption name BOOK VARIETY value TRUE", true},
@@ -169,6 +169,14 @@ TEST_F(CommandsTest, SetOptionWithoutAValueChangesNothing) {
   const Settings before = engine->settings();
   run({"setoption name MultiPV value", "setoption name Book value", "setoption name UCI_Elo value",
        "setoption name Full Rules value", "setoption name Move Overhead value   "});
+  EXPECT_EQ(engine->settings(), before);
+}
+
+// An xboard option with an empty value is left as it is, as under UCI.
+TEST_F(CommandsTest, OptionWithAnEmptyValueChangesNothing) {
+  run({"xboard", "option MultiPV=3", "option Full Rules=1", "option Move Overhead=100"});
+  const Settings before = engine->settings();
+  run({"option MultiPV=", "option Full Rules=", "option Move Overhead=  ", "option UCI_Elo="});
   EXPECT_EQ(engine->settings(), before);
 }
 
