@@ -90,7 +90,10 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   if (searched) {
     noteExpectedReply(move);
   } else {
-    expectReply(bookReply());
+    // After a line's last move the book expects nothing: a short search
+    // finds the reply to ponder on.
+    const Move reply = bookReply();
+    expectReply(reply != kNoMove ? reply : quietSearch());
   }
   return text;
 }
@@ -169,8 +172,15 @@ std::optional<std::string> Engine::hint() {
   if (const Move move = bookReply(); move != kNoMove && game_.isLegal(move)) {
     return moveText(move);
   }
-  if (!game_.hasLegalMove()) return std::nullopt;
-  // A short search, silent: its lines would read as the engine's thinking.
+  const Move move = quietSearch();
+  if (move == kNoMove) return std::nullopt;
+  return moveText(move);
+}
+
+Move Engine::quietSearch() {
+  if (!game_.hasLegalMove()) return kNoMove;
+  // Silent: its lines would read as the engine's thinking. Three plies, a
+  // few milliseconds, the same answer every time.
   SearchReport* const report = searcher_->report;
   searcher_->report = nullptr;
   SearchLimits limits = budgetOnly(0.0f);
@@ -180,8 +190,7 @@ std::optional<std::string> Engine::hint() {
   prepareSearch(true);
   const Move move = searcher_->findBestMove(position, limits);
   searcher_->report = report;
-  if (move == kNoMove) return std::nullopt;
-  return moveText(move);
+  return move;
 }
 
 std::vector<OpeningBook::Choice> Engine::bookChoices() const {

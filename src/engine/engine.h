@@ -124,6 +124,9 @@ class Engine {
   void expectReply(Move reply);
   // With the book on and in step: the move its lines play most here.
   Move bookReply() const;
+  // The move of a short silent search of the game's position; none when it
+  // has no legal move.
+  Move quietSearch();
   // The move to play after a search for a move found `best`: that move, or
   // the level's own choice when the strength is limited, which is one of
   // `searchMoves` when the search kept to them.

@@ -164,6 +164,32 @@ TEST(Pondering, XboardPondersWithTheBook) {
   EXPECT_EQ(engine.exitStatus(), 0);
 }
 
+// After a book line's last move, which leaves the book nothing to expect,
+// the engine still expects a reply: xboard ponders on it, UCI names it.
+TEST(Pondering, AfterTheBooksLastMove) {
+  EnginePipe xboard({"-book"});
+  xboard.send("xboard");
+  xboard.send("protover 2");
+  xboard.send("hard");
+  xboard.send("post");
+  xboard.send("st 1");
+  xboard.send("usermove a2a3");
+  ASSERT_EQ(xboard.until("move "), "move e7e5");
+  EXPECT_GT(nextThinkingDepth(xboard), 0) << "no ponder search";
+  xboard.send("quit");
+  EXPECT_EQ(xboard.exitStatus(), 0);
+
+  EnginePipe uci({"-book"});
+  startUci(uci);
+  uci.send("position startpos moves a2a3");
+  uci.send("go");
+  const auto best = uci.until("bestmove ");
+  ASSERT_TRUE(best);
+  EXPECT_TRUE(best->starts_with("bestmove e7e5 ponder ")) << *best;
+  uci.send("quit");
+  EXPECT_EQ(uci.exitStatus(), 0);
+}
+
 // A command ends the ponder search, which never ends by itself, and runs.
 TEST(Pondering, XboardCommandEndsPondering) {
   EnginePipe engine;
