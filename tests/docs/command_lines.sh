@@ -2,10 +2,11 @@
 # Usage: command_lines.sh PLUGIN WINDOWS_README DOC...
 # Fails when a document gives the engine's suggested command line otherwise
 # than the files that ship it: every "tolvarine" followed by switches in a
-# DOC (Markdown, or a manual page in roff) must start with the switches of
-# the xboard plugin file PLUGIN (its second line), and every "tolvarine.exe"
-# with switches must be one of the lines WINDOWS_README suggests, which in
-# turn start with the plugin's switches. A command line ends at a quote, a
+# DOC (Markdown, or a manual page in roff) must be the command line of the
+# xboard plugin file PLUGIN (its second line), and every "tolvarine.exe"
+# with switches one of the lines WINDOWS_README suggests, which in turn have
+# the plugin's switches. A line may add a strength level ("-elo N") to them,
+# nothing else. A command line ends at a quote, a
 # backquote, an asterisk, a blank line or the first word that is not a
 # switch (-word, or a number after one), so an unquoted
 # "xboard -fcp tolvarine -fUCI" gives none; the engine named with no switch
@@ -58,7 +59,12 @@ case $expected in
   "tolvarine -"*) switches=${expected#tolvarine } ;;
   *) echo "$plugin: its second line \"$expected\" is not tolvarine with switches"; exit 1 ;;
 esac
-starts() { [ "$1" = "$switches" ] || [ "${1#"$switches" }" != "$1" ]; }
+# The plugin's switches, or those and a strength level.
+suggested() {
+  [ "$1" = "$switches" ] && return 0
+  level=${1#"$switches -elo "}
+  [ "$level" != "$1" ] && [ -n "$level" ] && [ -z "$(printf '%s' "$level" | tr -d 0-9)" ]
+}
 
 status=0
 windows=$(command_lines "$readme" | awk -F'|' '$3 == "tolvarine.exe"')
@@ -68,8 +74,8 @@ if [ -z "$windows" ]; then
 fi
 while IFS='|' read -r file line name given; do
   [ -n "$file" ] || continue
-  starts "$given" ||
-    { echo "$file:$line: $name $given does not start with the plugin's switches ($expected)"; status=1; }
+  suggested "$given" ||
+    { echo "$file:$line: $name $given does not have the plugin's switches ($expected)"; status=1; }
 done <<EOF
 $windows
 EOF
@@ -81,7 +87,7 @@ while IFS='|' read -r file line name given; do
   if [ "$name" = tolvarine.exe ]; then
     printf '%s\n' "$windows" | awk -F'|' -v s="$given" '$4 == s { ok = 1 } END { exit !ok }' ||
       { echo "$file:$line: tolvarine.exe $given is not a command line $readme suggests"; status=1; }
-  elif ! starts "$given"; then
+  elif ! suggested "$given"; then
     echo "$file:$line: tolvarine $given is not the plugin's command line ($expected, $plugin)"
     status=1
   fi
