@@ -6,11 +6,11 @@
 # xboard plugin file PLUGIN (its second line), and every "tolvarine.exe"
 # with switches one of the lines WINDOWS_README suggests, which in turn have
 # the plugin's switches. A line may add a strength level ("-elo N") to them,
-# nothing else. A command line ends at a quote, a
-# backquote, an asterisk, a blank line or the first word that is not a
-# switch (-word, or a number after one), so an unquoted
-# "xboard -fcp tolvarine -fUCI" gives none; the engine named with no switch
-# at all ("plain tolvarine") is not a suggestion and is not checked.
+# nothing else. A command line ends at a quote, a backquote, an asterisk, a
+# blank line or the first word that is not a switch (-word, or a number
+# after one), so an unquoted "xboard -fcp tolvarine -fUCI" gives none; the
+# engine named with no switch at all ("plain tolvarine") is not a
+# suggestion and is not checked.
 set -u
 plugin=$1
 readme=$2
