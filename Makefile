@@ -110,7 +110,8 @@ test: deps-test format-check native m32
 test-linux:
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(M32) --output-on-failure -j $(JOBS)
-	tests/compare_builds.sh $(NATIVE)/tolvarine $(M32)/tolvarine
+	tests/compare_builds.sh $(NATIVE)/tolvarine \
+	  $$(if [ -x $(M32)/run-tolvarine ]; then echo $(M32)/run-tolvarine; else echo $(M32)/tolvarine; fi)
 	tests/hardening/sanitizers.sh build/asan
 	tests/hardening/tsan.sh build/tsan
 	tests/hardening/valgrind.sh $(NATIVE)/tolvarine
