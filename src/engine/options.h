@@ -9,6 +9,8 @@
 
 namespace tolvarine {
 
+class Engine;
+
 // What an interface allows for writing the move and for its own latency
 // when it gives no "Move Overhead".
 inline constexpr std::int32_t kDefaultMoveOverheadMs = 30;
@@ -41,9 +43,6 @@ struct Settings {
   // Positions set from now on are Chess960 (Fischer random) games: UCI's
   // option, xboard's "variant fischerandom" until the next "new".
   bool chess960 = false;
-  // xboard "hard": after its own move the engine searches on the opponent's
-  // time. Set by "hard" and "easy", not an option.
-  bool xboardPonder = false;
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };
@@ -94,5 +93,10 @@ void setFromSwitch(Settings& settings, const Option& option, std::string_view va
 // value it gives, read into `settings`; none when it names no option or
 // sets nothing.
 const Option* readSetOption(Settings& settings, std::string_view text);
+
+// The command line's switches, as the options table names them (-book,
+// -variety, -rules, and -elo N: the strength limited to level N); every
+// other argument is ignored.
+void applyCommandLine(Engine& engine, int argc, const char* const* argv);
 
 }  // namespace tolvarine

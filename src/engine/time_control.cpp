@@ -16,49 +16,6 @@ std::int32_t saturate(std::int64_t v) {
 
 }  // namespace
 
-std::int32_t readInteger(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    // Past the 32-bit range the figure no longer matters: stop growing.
-    if (value <= kMax32) value = value * 10 + (text[i] - '0');
-  }
-  return saturate(negative ? -value : value);
-}
-
-std::int32_t readBaseSeconds(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  std::int64_t seconds = std::int64_t{readInteger(text.substr(0, colon))} * 60;
-  if (colon != std::string_view::npos && colon + 1 < text.size()) {
-    seconds += readInteger(text.substr(colon + 1));
-  }
-  return saturate(seconds);
-}
-
-std::int64_t readMilliseconds(std::string_view text) {
-  const std::size_t dot = text.find('.');
-  const std::string_view whole = text.substr(0, dot);
-  std::int64_t ms = std::int64_t{readInteger(whole)} * 1000;
-  // The fraction counts only right after the digits: "2.5", "-0.5", ".5".
-  const std::size_t sign = !whole.empty() && (whole[0] == '+' || whole[0] == '-') ? 1 : 0;
-  const bool digitsOnly = whole.find_first_not_of("0123456789", sign) == std::string_view::npos;
-  if (dot != std::string_view::npos && digitsOnly) {
-    std::int64_t fraction = 0;
-    int digits = 0;
-    for (std::size_t i = dot + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-      if (digits < 3) {
-        fraction = fraction * 10 + (text[i] - '0');
-        ++digits;
-      }
-    }
-    for (; digits < 3 && fraction > 0; ++digits) fraction *= 10;
-    ms += sign == 1 && whole[0] == '-' ? -fraction : fraction;
-  }
-  return ms;
-}
-
 MoveTime clockMoveTime(std::int64_t clockMs, std::int64_t incrementMs, std::int32_t movesToGo,
                        std::int32_t horizon) {
   const std::int64_t movesLeft = movesToGo > 0 ? movesToGo : 39;
@@ -159,7 +116,6 @@ SearchLimits TimeControl::limitsForMove() const {
   } else if (suddenDeath()) {
     limits.target = static_cast<double>(ms) / 1000.0;
   }
-  limits.maxDepth = depthLimit;
   return limits;
 }
 

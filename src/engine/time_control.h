@@ -10,20 +10,6 @@ namespace tolvarine {
 
 enum class TimeControlMode : std::uint8_t { Level = 1, FixedTime = 2 };
 
-// A decimal integer as the clock commands read it: an optional sign, then the
-// leading digits; reading stops at the first other character, and a text
-// without leading digits is 0. Figures beyond the 32-bit range saturate.
-std::int32_t readInteger(std::string_view text);
-
-// The base time of "level" in seconds: minutes, or minutes:seconds.
-std::int32_t readBaseSeconds(std::string_view text);
-
-// Seconds with an optional fraction, as "st" and the increment of "level"
-// give them, in milliseconds: the sign and digits as readInteger reads them,
-// then after a '.' up to three more digits (further ones are dropped).
-// Whole seconds beyond the 32-bit range saturate.
-std::int64_t readMilliseconds(std::string_view text);
-
 // The figures a level clock shares out for the next move, which the front end
 // shows as "tl REMAINING ml MOVESLEFT ic INCREMENT", in milliseconds.
 struct ClockShare {
@@ -82,8 +68,6 @@ struct TimeControl {
   std::int32_t uncountedMoves[2] = {0, 0};
   // The side the engine last moved for; none since the game was set up.
   std::optional<bool> engineWhite;
-  // xboard "sd": the deepest iteration of every move; 0 for none.
-  std::int32_t depthLimit = 0;
 
   void setFixedTime(std::int64_t milliseconds);
   void setLevel(std::int32_t moves, std::int32_t baseSeconds, std::int64_t incrementMs);

@@ -56,17 +56,19 @@ class CommandsTest : public testing::Test {
   void SetUp() override {
     testing::internal::CaptureStdout();
     engine = std::make_unique<Engine>();
+    commands = std::make_unique<CommandLoop>(*engine);
     testing::internal::GetCapturedStdout();
   }
 
   // Runs the lines and returns what they printed.
   std::string run(std::initializer_list<std::string_view> lines) {
     testing::internal::CaptureStdout();
-    for (const auto line : lines) runCommand(*engine, line);
+    for (const auto line : lines) commands->run(line);
     return testing::internal::GetCapturedStdout();
   }
 
   std::unique_ptr<Engine> engine;
+  std::unique_ptr<CommandLoop> commands;
 };
 
 TEST_F(CommandsTest, SetOptionSwitchesTheBook) {
@@ -133,11 +135,10 @@ TEST_F(CommandsTest, SetOptionIsNoXboardCommand) {
 
 TEST_F(CommandsTest, OnlyTheFirstTokenQuits) {
   for (const char* line : {"quit", "quit now", "   quit"})
-    EXPECT_FALSE(runCommand(*engine, line)) << line;
-  for (const char* line : {"Quit", "quit\r", "quitx", ""})
-    EXPECT_TRUE(runCommand(*engine, line)) << line;
+    EXPECT_FALSE(commands->run(line)) << line;
+  for (const char* line : {"Quit", "quit\r", "quitx", ""}) EXPECT_TRUE(commands->run(line)) << line;
   run({"uci"});
-  EXPECT_FALSE(runCommand(*engine, "quit"));
+  EXPECT_FALSE(commands->run("quit"));
 }
 
 TEST_F(CommandsTest, NulEndsTheLine) {
@@ -149,15 +150,15 @@ TEST_F(CommandsTest, NulEndsTheLine) {
 TEST_F(CommandsTest, AnalysisNeverMovesAndLeavesTheBookAlone) {
   setBook(*engine, true);
   run({"st 0", "analyze"});
-  EXPECT_TRUE(engine->protocol().analyzing);
+  EXPECT_TRUE(commands->xboard().analyzing);
   // A move received is played and not answered, also after "new".
   EXPECT_EQ(run({"usermove e2e4"}), "user has moved:e2e4\n");
   EXPECT_EQ(run({"new", "d2d4"}), "user has moved:d2d4\n");
   EXPECT_EQ(engine->game().moves().size(), 1u);
   // "exit" leaves analysis for force mode: the engine moves again on "go".
   run({"exit"});
-  EXPECT_FALSE(engine->protocol().analyzing);
-  EXPECT_TRUE(engine->protocol().force);
+  EXPECT_FALSE(commands->xboard().analyzing);
+  EXPECT_TRUE(commands->xboard().force);
   EXPECT_EQ(run({"usermove d7d5"}), "user has moved:d7d5\n");
   EXPECT_TRUE(engine->settings().book);
   EXPECT_NE(run({"go"}).find("\nmove "), std::string::npos);

@@ -48,9 +48,6 @@ class EngineTest : public ::testing::Test {
 TEST_F(EngineTest, ConstructionAnnouncesXboardModeOnly) {
   EXPECT_EQ(constructionOutput, "feature done=0\n");
   EXPECT_EQ(engine->protocol().mode, ProtocolMode::Xboard);
-  EXPECT_FALSE(engine->protocol().force);
-  EXPECT_EQ(engine->timeControl.mode, TimeControlMode::FixedTime);
-  EXPECT_EQ(engine->timeControl.fixedMs, 10000);
   EXPECT_TRUE(engine->game().isInitialPosition());
 }
 
