@@ -53,10 +53,7 @@ SearchLimits uciGoLimits(const UciGo& go, const Settings& settings) {
     limits.hardLimit = seconds;
     limits.target = std::numeric_limits<double>::infinity();
   } else if (go.clockMs) {
-    const MoveTime time = clockMoveTime(*go.clockMs, go.incrementMs, go.movesToGo, kUciHorizon);
-    limits.budget = static_cast<float>(static_cast<double>(time.targetMs) / 1000.0);
-    limits.hardLimit = static_cast<double>(time.hardLimitMs) / 1000.0;
-    limits.target = static_cast<double>(time.targetMs) / 1000.0;
+    limits = clockLimits(*go.clockMs, go.incrementMs, go.movesToGo);
   }
   limits.maxDepth = go.depth;
   if (go.moveTimeMs || go.clockMs) keepOverhead(limits, settings);

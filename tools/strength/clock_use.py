@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Usage: tools/strength/clock_use.py [-p xboard|uci] [-c BASE+INC] [-g GAMES] [-s SKILL] [-e ENGINE]
-       tools/strength/clock_use.py --self [-p xboard|uci] [-c BASE+INC] [-g GAMES] [-m MOVES] [-e ENGINE]
+       tools/strength/clock_use.py --self [-p xboard|uci] [-c BASE+INC] [-n CONTROL] [-g GAMES] [-m MOVES] [-e ENGINE]
 
 Plays the engine (no book) under a sudden-death clock against stockfish at a
 low Skill Level, timing each of the engine's moves on the wall clock as an
@@ -13,7 +13,10 @@ With --self the engine plays itself, each side with its own clock and
 process, from a few short opening lines in turn (the clock starts after
 them), for at most MOVES moves each (default 60). Prints, per game and side,
 the share of its clock used by its move 60 and the share left after its move
-40, and the medians over all games.
+40, and the medians over all games. With -n CONTROL the clock is a
+conventional one of CONTROL moves (xboard "level CONTROL ...", UCI
+movestogo), refilled by the base at each control; then it prints the share
+left at the first control, just before the refill.
 """
 import argparse
 import os
@@ -169,6 +172,8 @@ class SelfSide:
     def __init__(self, args):
         self.engine = Process([args.engine])
         self.protocol = args.protocol
+        base = args.base_ms
+        self.level = f"level {args.control} {base // 60000}:{base % 60000 // 1000:02d} {args.inc_ms / 1000:g}"
         self.clock = args.base_ms
         self.left = []  # the clock after each of its moves, in ms
         if self.protocol == "xboard":
@@ -176,22 +181,22 @@ class SelfSide:
             self.engine.send("protover 2")
             self.engine.until("feature done=1")
             self.engine.send("new")
-            base = args.base_ms
-            self.engine.send(f"level 0 {base // 60000}:{base % 60000 // 1000:02d} {args.inc_ms / 1000:g}")
             self.engine.send("force")
         else:
             self.engine.send("uci")
             self.engine.until("uciok")
             self.engine.send("ucinewgame")
 
-    def move(self, moves, other_ms, inc_ms, white):
+    def move(self, moves, other_ms, inc_ms, white, control=0):
         """Its move after `moves` (the game so far) and the wall time it took."""
         start = 0.0
         if self.protocol == "xboard":
             # Force mode between its moves: the game's moves are replayed to
-            # it, then "go" starts its turn.
+            # it on a fresh clock, which counts its own moves off the control,
+            # then "go" starts its turn.
             self.engine.send("force")
             self.engine.send("new")
+            self.engine.send(self.level)
             self.engine.send("force")
             for m in moves:
                 self.engine.send("usermove " + m)
@@ -205,7 +210,8 @@ class SelfSide:
         self.engine.send("position startpos moves " + " ".join(moves))
         w, b = (self.clock, other_ms) if white else (other_ms, self.clock)
         start = time.monotonic()
-        self.engine.send(f"go wtime {w} btime {b} winc {inc_ms} binc {inc_ms}")
+        to_go = f" movestogo {control - len(self.left) % control}" if control else ""
+        self.engine.send(f"go wtime {w} btime {b} winc {inc_ms} binc {inc_ms}{to_go}")
         word = self.engine.until("bestmove").split()[1]
         took = time.monotonic() - start
         return (None if word == "0000" else word), took
@@ -218,7 +224,7 @@ def play_self(args, game):
     while min(len(sides[True].left), len(sides[False].left)) < args.max_moves:
         white = len(moves) % 2 == 0
         side, other = sides[white], sides[not white]
-        move, took = side.move(moves, other.clock, args.inc_ms, white)
+        move, took = side.move(moves, other.clock, args.inc_ms, white, args.control)
         if move is None:
             result = "game over"
             break
@@ -227,6 +233,8 @@ def play_self(args, game):
         if side.clock < 0:
             result = ("White" if white else "Black") + " lost on time"
             break
+        if args.control and len(side.left) % args.control == 0:
+            side.clock += args.base_ms
         moves.append(move)
     for s in sides.values():
         s.engine.close()
@@ -234,6 +242,8 @@ def play_self(args, game):
 
 
 def main_self(args):
+    if args.control:
+        return main_control(args)
     used60, left40 = [], []
     for g in range(args.games):
         sides, result = play_self(args, g)
@@ -260,6 +270,26 @@ def main_self(args):
     return 0
 
 
+def main_control(args):
+    left = []
+    n = args.control
+    for g in range(args.games):
+        sides, result = play_self(args, g)
+        parts = []
+        for white, s in sides.items():
+            text = f"{'White' if white else 'Black'} {len(s.left)} moves"
+            if len(s.left) >= n:
+                share = s.left[n - 1] / (args.base_ms + n * args.inc_ms)
+                left.append(share)
+                text += f", {share * 100:.1f} % left at the control (move {n})"
+            parts.append(text)
+        print(f"game {g + 1}: {result}; " + "; ".join(parts), flush=True)
+    if left:
+        print(f"left at the control: median {statistics.median(left) * 100:.1f} % "
+              f"({min(left) * 100:.1f}-{max(left) * 100:.1f}) over {len(left)} sides")
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("-p", "--protocol", choices=["xboard", "uci"], default="xboard")
@@ -268,12 +298,13 @@ def main():
     ap.add_argument("-s", "--skill", type=int, default=0)
     ap.add_argument("-m", "--max-moves", type=int, default=None)
     ap.add_argument("--self", action="store_true", help="the engine plays itself")
+    ap.add_argument("-n", "--control", type=int, default=0, help="with --self: moves per control")
     ap.add_argument("-e", "--engine", default=os.path.join(ROOT, "build/native/tolvarine"))
     args = ap.parse_args()
     base, inc = args.clock.split("+")
     args.base_ms, args.inc_ms = int(float(base) * 1000), int(float(inc) * 1000)
     if args.max_moves is None:
-        args.max_moves = 60 if args.self else 120
+        args.max_moves = max(60, args.control) if args.self else 120
     if args.self:
         return main_self(args)
     at = {10: [], 30: [], 40: []}
