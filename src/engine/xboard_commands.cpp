@@ -72,7 +72,7 @@ bool option(const Call& call) {
   const std::string_view text = call.tokens.remainder();
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return true;
-  if (const Option* o = findOption(text.substr(0, equals))) {
+  if (const Option* o = findXboardOption(text.substr(0, equals))) {
     call.engine.setOption(*o, text.substr(equals + 1));
   }
   return true;

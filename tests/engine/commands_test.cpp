@@ -13,7 +13,9 @@ namespace tolvarine {
 namespace {
 
 // The book switched as its option sets it.
-void setBook(Engine& engine, bool on) { engine.setOption(*findOption("Book"), on ? "1" : "0"); }
+void setBook(Engine& engine, bool on) {
+  engine.setOption(*findXboardOption("Book"), on ? "1" : "0");
+}
 
 std::vector<std::string> tokensOf(std::string_view line) {
   TokenReader reader(line);
@@ -114,7 +116,7 @@ TEST_F(CommandsTest, BookVarietyInBothProtocols) {
       {true, "setoption name Book Variety value true", true},
       {true, "setoption name Book Variety value false", false},
       {true, "setoption name BOOK VARIETY value TRUE", true},
-      {true, "setoption name Book value true", true},  // another name: unchanged
+      {true, "setoption name Book value true", true},  // the xboard name: unchanged
       {true, "setoption name Book Variety", true},
       {true, "setoption name Book Variety value 0", false},
       {true, "setoption name Book Variety value true", true},
@@ -125,6 +127,38 @@ TEST_F(CommandsTest, BookVarietyInBothProtocols) {
     EXPECT_EQ(run({c.line}), "") << c.line;
     EXPECT_EQ(engine->settings().bookVariety, c.after) << c.line;
   }
+}
+
+// Each protocol sets an option only by the name it announces: UCI's block
+// names the book useInternalOpeningBook, and xboard announces neither Ponder
+// nor UCI_Chess960 (a variant, there).
+TEST_F(CommandsTest, EachProtocolTakesOnlyTheNamesItAnnounces) {
+  const struct {
+    bool uci;
+    const char* line;
+    bool Settings::*setting;
+    bool after;
+  } cases[] = {
+      {true, "setoption name Book value true", &Settings::book, false},
+      {true, "setoption name useInternalOpeningBook value true", &Settings::book, true},
+      {true, "setoption name Ponder value true", &Settings::ponder, true},
+      {true, "setoption name UCI_Chess960 value true", &Settings::chess960, true},
+      {false, "option useInternalOpeningBook=1", &Settings::book, false},
+      {false, "option Book=1", &Settings::book, true},
+      {false, "option Ponder=1", &Settings::ponder, false},
+      {false, "option UCI_Chess960=1", &Settings::chess960, false},
+      {false, "option Full Rules=1", &Settings::fullRules, true},
+  };
+  for (const auto& c : cases) {
+    engine->configure(Settings{});
+    run({c.uci ? "uci" : "xboard", c.line});
+    EXPECT_EQ(engine->settings().*c.setting, c.after) << c.line;
+  }
+  // Without the option, a Chess960 position is set as a standard one.
+  engine->configure(Settings{});
+  run({"xboard", "option UCI_Chess960=1",
+       "setboard bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1"});
+  EXPECT_FALSE(engine->game().board().isChess960());
 }
 
 TEST_F(CommandsTest, SetOptionIsNoXboardCommand) {

@@ -16,7 +16,9 @@ namespace tolvarine {
 namespace {
 
 // The book switched as its option sets it.
-void setBook(Engine& engine, bool on) { engine.setOption(*findOption("Book"), on ? "1" : "0"); }
+void setBook(Engine& engine, bool on) {
+  engine.setOption(*findXboardOption("Book"), on ? "1" : "0");
+}
 
 class EngineTest : public ::testing::Test {
  protected:
