@@ -27,12 +27,13 @@ struct MoveTime {
   friend bool operator==(const MoveTime&, const MoveTime&) = default;
 };
 
-// The most moves a clock is shared over, in both protocols: all of a
-// sudden-death clock, each move afresh (so the share falls with the clock
-// and never rises), and a control's further off than this. In self-play at
-// 20 s sudden death each side used some 85 % of its clock by move 60 and
-// kept some 28 % at move 40; a horizon of 25 used 77 % by move 60, one of
-// 18 hardly more than 20 (86 %) for less kept at move 40.
+// The most moves a clock is shared over, in both protocols: a sudden-death
+// clock over this many, each move afresh (so the share falls with the clock
+// and never rises), and a control further off than this as if it were this
+// near. In self-play at 20 s sudden death each side used some 85 % of its
+// clock by move 60 and kept some 28 % at move 40; a horizon of 25 used only
+// 77 % by move 60, one of 18 hardly more than 20 did (86 %) and kept less at
+// move 40.
 inline constexpr std::int32_t kClockHorizon = 20;
 
 // The moves the next move's share is taken over with `movesToGo` moves to
