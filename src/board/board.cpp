@@ -16,6 +16,23 @@ namespace {
 
 constexpr std::uint64_t bit(int square) { return std::uint64_t{1} << square; }
 
+// The rights a standard castling field names more than once (KQkqK): such a
+// right is not granted, as a letter of no right grants nothing.
+std::uint32_t namedTwice(std::string_view field) {
+  std::uint32_t named = 0;
+  std::uint32_t twice = 0;
+  for (const char c : field) {
+    const std::uint32_t right = c == 'K'   ? kWhiteKingside
+                                : c == 'Q' ? kWhiteQueenside
+                                : c == 'k' ? kBlackKingside
+                                : c == 'q' ? kBlackQueenside
+                                           : 0;
+    if (named & right) twice |= right;
+    named |= right;
+  }
+  return twice;
+}
+
 int pieceFromFenLetter(char c) {
   switch (c) {
     case 'P': return kWhitePawn;
@@ -98,17 +115,21 @@ void Board::setPositionWithString(std::string_view fen) {
 
   const bool chess960 = isChess960();
   flags = chess960 ? kChess960 : 0;
-  castling_rook_ = kStandardCastlingRooks;
+  castling_paths_ = kStandardCastlingPaths;
   while (pos < length && fen[pos] != 'w' && fen[pos] != 'b') ++pos;
   if (pos < length) {
     if (fen[pos] == 'w') flags |= kWhiteToMove;
     ++pos;
+    // The castling field: the word after the side to move.
+    std::size_t start = pos;
+    while (start < length && fen[start] == ' ') ++start;
+    std::size_t end = start;
+    while (end < length && fen[end] != ' ') ++end;
+    const std::string_view field = fen.substr(start, end - start);
     if (chess960) {
       // Its letters name files too: the field is read apart from the rest.
-      while (pos < length && fen[pos] == ' ') ++pos;
-      const std::size_t start = pos;
-      while (pos < length && fen[pos] != ' ') ++pos;
-      readChess960Castling(fen.substr(start, pos - start));
+      readChess960Castling(field);
+      pos = end;
     }
     for (; pos < length; ++pos) {
       const char c = fen[pos];
@@ -120,6 +141,7 @@ void Board::setPositionWithString(std::string_view fen) {
       }
       if (c >= 'a' && c <= 'h') flags |= static_cast<std::uint32_t>(c - 'a' + 1);
     }
+    if (!chess960) flags &= ~namedTwice(field);
   }
   if (!chess960) restrictCastlingToPieces();
   grantEnPassantFromText(fen);
@@ -130,6 +152,8 @@ void Board::setPositionWithString(std::string_view fen) {
 // side's one king on its back rank and the rook on the same rank; which side
 // of the king the rook stands on tells the right.
 void Board::readChess960Castling(std::string_view field) {
+  std::uint32_t named = 0;
+  std::uint32_t twice = 0;
   for (const char c : field) {
     const bool white = c >= 'A' && c <= 'Z';
     const char letter = white ? c : static_cast<char>(c - 'a' + 'A');
@@ -154,9 +178,16 @@ void Board::readChess960Castling(std::string_view field) {
     const bool hSide = rook < king;
     const std::uint32_t right = white ? (hSide ? kWhiteKingside : kWhiteQueenside)
                                       : (hSide ? kBlackKingside : kBlackQueenside);
-    flags |= right;
-    castling_rook_[std::countr_zero(right) - std::countr_zero(kBlackKingside)] =
-        static_cast<std::uint8_t>(rook);
+    if (named & right) twice |= right;
+    named |= right;
+    castling_paths_[std::countr_zero(right) - std::countr_zero(kBlackKingside)] =
+        CastlingPath::between(king, rook);
+  }
+  // A right named twice (HG, KH) is as bad as a letter with no rook behind
+  // it: neither letter grants it.
+  flags |= named & ~twice;
+  for (int i = 0; i < 4; ++i) {
+    if (twice & (kBlackKingside << i)) castling_paths_[i] = kStandardCastlingPaths[i];
   }
 }
 
@@ -165,7 +196,7 @@ void Board::setChess960(bool on) {
     flags |= kChess960;
   } else {
     flags &= ~kChess960;
-    castling_rook_ = kStandardCastlingRooks;
+    castling_paths_ = kStandardCastlingPaths;
     restrictCastlingToPieces();
   }
 }
@@ -500,26 +531,12 @@ inline void Board::removeMan(int piece, int square) {
   squares_[square] = kEmpty;
 }
 
-// The rook of a castling move: h-rook to the f-file, a-rook to the d-file.
-// Its bits flip the same way both ways; only the square table differs.
-inline void Board::moveCastlingRook(int mover, int from, int to, bool undo) {
-  const bool white = mover == kWhiteKing;
-  const int rookFrom = to < from ? from - 3 : from + 4;
-  const int rookTo = to < from ? from - 1 : from + 1;
-  const int rook = white ? kWhiteRook : kBlackRook;
-  const std::uint64_t both = bit(rookFrom) | bit(rookTo);
-  (white ? w_occupied : b_occupied) ^= both;
-  pieceBoard(rook) ^= both;
-  flipRotated(rookFrom, rookTo);
-  squares_[undo ? rookTo : rookFrom] = kEmpty;
-  squares_[undo ? rookFrom : rookTo] = static_cast<std::uint8_t>(rook);
-}
-
-// King and rook go to the squares of standard castling, either of them
+// King and rook go to the squares of standard castling, from the corner and
+// e-file or, on a Chess960 board, from wherever they stood, either of them
 // possibly standing there already or on the other's target: the bits flip by
 // the two men's start and end squares, which cancel where they coincide, and
 // the square table is cleared before it is filled.
-void Board::castleChess960(Move m, bool undo) {
+void Board::castle(Move m, bool undo) {
   const int king = getMovingPiece(m);
   const int rook = king == kWhiteKing ? kWhiteRook : kBlackRook;
   const int kingFrom = fromSquare(m), kingTo = castlingKingTo(m);
@@ -560,8 +577,9 @@ void Board::doSpecialMove(Move m) {
   const bool king = mover == kWhiteKing || mover == kBlackKing;
   const auto& value = piece_square_value;
 
-  if (king && isChess960Castling(m)) {
-    castleChess960(m, false);
+  // A king's capture is never castling, whatever its squares.
+  if (king && !isCapture(m) && isCastling(m)) {
+    castle(m, false);
     flags ^= kWhiteToMove;
     return;
   }
@@ -573,7 +591,6 @@ void Board::doSpecialMove(Move m) {
     squares_[to] = static_cast<std::uint8_t>(mover);
     if (king) {
       pieceBoard(white ? kWhiteKing : kBlackKing) ^= both;
-      if (isCastling(m)) moveCastlingRook(mover, from, to, false);
     } else {
       pieceBoard(mover) ^= both;
       material_ += value[mover][to] - value[mover][from];
@@ -641,8 +658,8 @@ void Board::undoSpecialMove(Move m) {
   const bool king = mover == kWhiteKing || mover == kBlackKing;
   const auto& value = piece_square_value;
 
-  if (king && isChess960Castling(m)) {
-    castleChess960(m, true);
+  if (king && !isCapture(m) && isCastling(m)) {
+    castle(m, true);
     return;
   }
   (white ? w_occupied : b_occupied) ^= both;
@@ -653,7 +670,6 @@ void Board::undoSpecialMove(Move m) {
     squares_[to] = kEmpty;
     if (king) {
       pieceBoard(white ? kWhiteKing : kBlackKing) ^= both;
-      if (isCastling(m)) moveCastlingRook(mover, from, to, true);
     } else {
       pieceBoard(mover) ^= both;
       material_ += value[mover][from] - value[mover][to];

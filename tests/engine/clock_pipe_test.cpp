@@ -78,7 +78,7 @@ TEST(ClockPipe, FractionalStIsSpent) {
   EXPECT_GE(deepestThinking(engine.lines(), from), 4);
 }
 
-// 10 s on the clock and 0.1 s a move: a share of some 400 ms, once 0.
+// 10 s on the clock and 0.1 s a move: a share of some 600 ms, once 0.
 TEST(ClockPipe, SubSecondSuddenDeathShareSearchesPastDepthThree) {
   EnginePipe engine;
   startXboard(engine);
@@ -95,18 +95,22 @@ TEST(ClockPipe, SubSecondSuddenDeathShareSearchesPastDepthThree) {
   engine.send("go");
   ASSERT_TRUE(engine.until("move "));
   EXPECT_LE(msSince(start), 1000);
-  EXPECT_TRUE(engine.saw("tl 10 ml 32 ic 0"));
+  EXPECT_TRUE(engine.saw("tl 10 ml 20 ic 0"));
   EXPECT_GE(deepestThinking(engine.lines(), from), 4);
 }
+
+// Sessions that play on the wall clock for many seconds (these two: a
+// minute and ten seconds) go in the suite WallClockGame, which make check
+// leaves to make test.
 
 // A minute for the whole game, played for 80 moves against an opponent
 // that answers at once (the engine itself under "st 0"), with "time" sent
 // as a clock that ran for each move on the wall clock. A game that ends
 // starts again with the clock running on: the share depends on the clock
 // only. The share never counts down: the "tl" line always shares over the
-// same 32 moves and the figure granted never rises, a tenth of the clock is
-// still there at move 80, and most of it has been used.
-TEST(ClockPipe, SuddenDeathOverEightyMoves) {
+// same 20 moves and the figure granted never rises; the clock never runs
+// out, and by move 80 nearly all of it has been used.
+TEST(WallClockGame, SuddenDeathOverEightyMoves) {
   EnginePipe engine;
   EnginePipe opponent;
   startXboard(engine);
@@ -147,15 +151,13 @@ TEST(ClockPipe, SuddenDeathOverEightyMoves) {
       std::smatch m;
       const std::string& l = engine.lines()[i];
       if (std::regex_match(l, m, share)) {
-        EXPECT_EQ(m[2], "32") << "move " << move << ": " << l;
+        EXPECT_EQ(m[2], "20") << "move " << move << ": " << l;
       } else if (std::regex_match(l, m, granted)) {
         EXPECT_LE(std::stol(m[1]), lastGranted) << "move " << move;
         lastGranted = std::stol(m[1]);
       }
     }
-    if (move < 80) {
-      ASSERT_GE(clockMs, 6000) << "move " << move;
-    }
+    ASSERT_GT(clockMs, 0) << "move " << move;
     if (gameOver(*answer)) {
       newGame();
       ++restarts;
@@ -163,12 +165,12 @@ TEST(ClockPipe, SuddenDeathOverEightyMoves) {
     }
     opponent.send("usermove " + answer->substr(5));
   }
-  EXPECT_LT(clockMs, 60000 * 0.4) << "after " << restarts << " restarts";
+  EXPECT_LT(clockMs, 60000 * 0.15) << "after " << restarts << " restarts";
 }
 
 // Ten positions of every kind, each searched for the whole of its second,
 // less Move Overhead.
-TEST(ClockPipe, UciMovetimeIsSpent) {
+TEST(WallClockGame, UciMovetimeIsSpent) {
   const char* fens[] = {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
       "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
@@ -284,16 +286,16 @@ using ReplyMs = double (*)(const std::string&, bool, int, int, const std::vector
 // target of 6 s leaves after some 4 s, well before the target and well
 // after one second: a hit pondered on for a second answers no later than
 // that search, and a hit after the target is spent answers at once.
-TEST(ClockPipe, APonderHitCountsThePonderedTime) {
+TEST(WallClockGame, APonderHitCountsThePonderedTime) {
   const struct {
     const char* protocol;
     ReplyMs replyMs;
     std::string fen;   // the engine on move; its move and the reply lead to the position
     int clockMs;       // a target of 6 s
-    int spentClockMs;  // a target of a third of a second at most
+    int spentClockMs;  // a target of a fifth of a second
   } cases[] = {
       {"xboard", xboardReplyMs, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
-       192000, 10000},
+       120000, 4000},
       {"uci", uciReplyMs, "rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2", 120000,
        4000},
   };
@@ -323,8 +325,8 @@ TEST(ClockPipe, OnlyMoveAndProvedMateAtOnceAfterAHit) {
     int clockMs;
     const char* move;
   } cases[] = {
-      {"xboard", xboardReplyMs, escape, false, 192000, "move h6h5"},
-      {"xboard", xboardReplyMs, escape, true, 192000, "move h6h5"},
+      {"xboard", xboardReplyMs, escape, false, 120000, "move h6h5"},
+      {"xboard", xboardReplyMs, escape, true, 120000, "move h6h5"},
       {"uci", uciReplyMs, "7k/8/8/8/8/8/5PPq/5BK1 w - - 0 1", false, 120000, "g1h2"},
       {"uci", uciReplyMs, "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", true, 120000, "a1a8"},
   };
