@@ -44,14 +44,33 @@ export function positionCommand(fen, moves) {
   return base + (moves.length ? " moves " + moves.join(" ") : "");
 }
 
-// The go line: a fixed time, the clocks (milliseconds, whole), or none.
-export function goCommand({movetime, clock, infinite}) {
+// The go line: a fixed time or depth, the clocks (milliseconds, whole), or none.
+export function goCommand({movetime, depth, clock, infinite}) {
   if (infinite) return "go infinite";
+  if (depth) return `go depth ${depth}`;
   if (clock) {
     const ms = (x) => Math.max(0, Math.round(x));
     return `go wtime ${ms(clock.wtime)} btime ${ms(clock.btime)} winc ${ms(clock.winc)} binc ${ms(clock.binc)}`;
   }
   return `go movetime ${movetime}`;
+}
+
+// The setoption lines that bring the engine from the options it was last
+// sent (`sent`, name → value, updated) to `wanted`: only those that change.
+export function optionLines(sent, wanted) {
+  const lines = [];
+  for (const [name, value] of Object.entries(wanted)) {
+    if (sent.get(name) === value) continue;
+    sent.set(name, value);
+    lines.push(`setoption name ${name} value ${value}`);
+  }
+  return lines;
+}
+
+// "bestmove e2e4 ponder e7e5" → "e2e4"; null for any other line.
+export function parseBestMove(line) {
+  const tokens = line.trim().split(/ +/);
+  return tokens[0] === "bestmove" && tokens[1] ? tokens[1] : null;
 }
 
 export class Engine {
@@ -68,6 +87,7 @@ export class Engine {
 
   startWorker() {
     this.ready = false;
+    this.sent = new Map(); // a fresh engine has its own defaults: every option is sent again
     const worker = new Worker("engine-worker.js");
     this.worker = worker;
     clearTimeout(this.loadTimer);
@@ -116,9 +136,10 @@ export class Engine {
     // An abandoned search still answers; only the current one is heard.
     const search = this.search;
     if (!search || id !== search.id) return;
-    if (line.startsWith("bestmove ")) {
+    const best = parseBestMove(line);
+    if (best !== null) {
       this.search = null;
-      search.resolve(line.split(/ +/)[1]);
+      search.resolve(best);
       return;
     }
     const info = parseInfo(line);
@@ -131,23 +152,15 @@ export class Engine {
 
   // The engine's move (UCI text, "0000" when it has none), or null when the
   // search was abandoned, for the game from `fen` (null: the initial
-  // position) through `moves` (UCI texts). `limit`: {movetime}, {clock:
-  // {wtime, btime, winc, binc}} or {infinite: true} (analysis: it runs until
-  // abandoned). `options`: book, variety, rules, level (null: full
-  // strength), multipv, chess960 (castling as the king onto its rook).
-  // `tag` comes back with each thinking line.
+  // position) through `moves` (UCI texts). `limit`: {movetime}, {depth},
+  // {clock: {wtime, btime, winc, binc}} or {infinite: true} (analysis: it
+  // runs until abandoned). `options`: UCI name → value, each sent only when
+  // it differs from what this engine was last told. `tag` comes back with
+  // each thinking line.
   think({fen = null, moves = []}, limit, options, tag = null) {
     if (this.failed) return Promise.reject(new Error(this.failed));
     if (this.search) this.abandon();
-    const {book = true, variety = true, rules = true, level = null, multipv = 1, chess960 = false} = options;
-    this.send(`setoption name useInternalOpeningBook value ${book}`);
-    this.send(`setoption name Book Variety value ${variety}`);
-    this.send(`setoption name Full Rules value ${rules}`);
-    this.send(`setoption name UCI_LimitStrength value ${level !== null}`);
-    if (level !== null) this.send(`setoption name UCI_Elo value ${level}`);
-    this.send(`setoption name MultiPV value ${multipv}`);
-    // Before the position: its castling field and moves are read by it.
-    this.send(`setoption name UCI_Chess960 value ${chess960}`);
+    for (const line of optionLines(this.sent, options)) this.send(line);
     this.send(positionCommand(fen, moves));
     const id = this.send(goCommand(limit));
     return new Promise((resolve, reject) => {
