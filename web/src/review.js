@@ -8,11 +8,13 @@ export const REVIEW_MOVETIME_MS = 500;
 // White's winning chances, -1 to 1, from centipawns for White.
 export const chances = (cp) => 2 / (1 + Math.exp(-0.00368 * cp)) - 1;
 
-// Marks by the mover's loss of winning chances, in percent (0 to 100).
+// Marks by the mover's loss of winning chances, in points of the winning
+// probability (0 to 100): a tenth, a fifth, three tenths of the chances'
+// range from -1 to 1.
 export const MARKS = [
-  {name: "blunder", sign: "??", from: 30},
-  {name: "mistake", sign: "?", from: 20},
-  {name: "inaccuracy", sign: "?!", from: 10},
+  {name: "blunder", sign: "??", from: 15},
+  {name: "mistake", sign: "?", from: 10},
+  {name: "inaccuracy", sign: "?!", from: 5},
 ];
 
 // The evaluation of a searched position, in centipawns for White: from the
