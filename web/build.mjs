@@ -31,12 +31,14 @@ await build({
 // esbuild names a CSS entry after its own file; the page links app.css.
 copyFileSync(join(out, "app-style.css"), join(out, "app.css"));
 rmSync(join(out, "app-style.css"));
-// The worker is a classic script that loads the module's loader beside it.
+// The worker is a classic script with the module's loader in front of it:
+// one file, one request, before the wasm.
 await build({...common, entryPoints: [join(here, "src/engine-worker.js")], outfile: join(out, "engine-worker.js")});
+const worker = readFileSync(join(out, "engine-worker.js"), "utf8");
+writeFileSync(join(out, "engine-worker.js"), readFileSync(join(wasmDir, "tolvarine.js"), "utf8") + "\n" + worker);
 
 const copies = [
   [join(here, "index.html"), "index.html"],
-  [join(wasmDir, "tolvarine.js"), "tolvarine.js"],
   [join(wasmDir, "tolvarine.wasm"), "tolvarine.wasm"],
 ];
 const assets = join(here, "node_modules/cm-chessboard/assets");

@@ -73,6 +73,16 @@ export function parseBestMove(line) {
   return tokens[0] === "bestmove" && tokens[1] ? tokens[1] : null;
 }
 
+// The engine's module, fetched and compiled as it streams in, once for the
+// page: every worker (a fresh one after Move now without the isolation
+// headers, too) instantiates it without fetching it again. null when the
+// browser or the server will not have it so (a worker then loads it itself,
+// and says why it cannot).
+function compileModule() {
+  if (typeof WebAssembly !== "object" || typeof WebAssembly.compileStreaming !== "function") return Promise.resolve(null);
+  return WebAssembly.compileStreaming(fetch("tolvarine.wasm")).catch(() => null);
+}
+
 export class Engine {
   constructor({onInfo, onReady, onError}) {
     this.onInfo = onInfo;
@@ -82,13 +92,16 @@ export class Engine {
     this.failed = null;
     this.search = null; // {id, resolve, reject, lastPv, moveNow}
     this.stopFlag = canStopInPlace() ? new Int32Array(new SharedArrayBuffer(4)) : null;
+    this.module = compileModule();
     this.startWorker();
   }
 
   startWorker() {
     this.ready = false;
     this.sent = new Map(); // a fresh engine has its own defaults: every option is sent again
-    const worker = new Worker("engine-worker.js");
+    // The first worker may have been started by the page's head already.
+    const worker = globalThis.tolvarineWorker ?? new Worker("engine-worker.js");
+    delete globalThis.tolvarineWorker;
     this.worker = worker;
     clearTimeout(this.loadTimer);
     this.loadTimer = setTimeout(() => {
@@ -105,7 +118,9 @@ export class Engine {
     worker.onerror = (e) => {
       if (worker === this.worker) this.fail(`the engine's worker failed: ${e.message || "no script"}`);
     };
-    this.worker.postMessage({type: "start", stop: this.stopFlag ? this.stopFlag.buffer : null});
+    // The worker's script loads meanwhile; its commands wait for the module.
+    const stop = this.stopFlag ? this.stopFlag.buffer : null;
+    this.module.then((wasm) => worker === this.worker && worker.postMessage({type: "start", stop, wasm}));
     this.send("uci");
   }
 

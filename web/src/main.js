@@ -19,27 +19,32 @@ import {copyBoardImage} from "./image.js";
 
 const state = createState();
 const boardView = createBoard($("board"));
-let openings = null; // the named openings' table, once loaded
-let audio = null;
-let boardDue = false;
 
+// The page's parts; what changes is in `state` but for these handles.
 const app = {
   state,
   flagTimer: null,
+  openings: null, // the named openings' table, once loaded
+  audio: null,
+  boardDue: false,
   confirm: (text) => window.confirm(text),
   // After every change: kept, and drawn (the board once the current event is
   // done: the player's own move puts its piece down itself after it is
   // validated, and a board set before that finds no piece to move).
   update() {
     Storage.save(state);
-    const opening = openingName(openings, shownGame(state), shownPly(state));
+    app.draw();
+  },
+  // The page drawn again, nothing changed (a tab shown again).
+  draw() {
+    const opening = openingName(app.openings, shownGame(state), shownPly(state));
     render(state, {onView: (ply) => view(app, ply), opening});
     if (phase(state) === "human") window.tolvarinePlayableAt ??= performance.now();
     boardView.orient(state);
-    if (boardDue) return;
-    boardDue = true;
+    if (app.boardDue) return;
+    app.boardDue = true;
     queueMicrotask(() => {
-      boardDue = false;
+      app.boardDue = false;
       boardView.draw(state);
     });
   },
@@ -48,7 +53,7 @@ const app = {
     region.textContent = "";
     // A fresh node, a moment later: a screen reader reads a repeated text again.
     setTimeout(() => (region.textContent = text), 30);
-    if (state.settings.sound) beep();
+    if (state.settings.sound) beep(app);
   },
 };
 
@@ -57,10 +62,11 @@ app.engine = new Engine({
     if (tag === "analysis") heardAnalysis(app, info);
     else if (tag === "review") return heardReview(app, info);
     else heardThinking(app, info);
-    app.update();
+    app.draw();
   },
   onReady: () => {
     state.engine.status = "ready";
+    if (state.engine.readyAt === undefined) setTimeout(afterReady);
     state.engine.readyAt ??= performance.now();
     window.tolvarineEngineReadyAt ??= state.engine.readyAt;
     app.update();
@@ -79,9 +85,9 @@ app.engine = new Engine({
   },
 });
 
-function beep() {
+function beep(app) {
   try {
-    audio ??= new AudioContext();
+    const audio = (app.audio ??= new AudioContext());
     const tone = audio.createOscillator();
     const gain = audio.createGain();
     tone.frequency.value = 660;
@@ -198,7 +204,7 @@ for (const [id, ply] of [["first", () => 0], ["back", (at) => at - 1], ["forward
 }
 document.addEventListener("keydown", (e) => stepKeys(app, e));
 // A tab shown again redraws at once; its timers were slowed while hidden.
-document.addEventListener("visibilitychange", () => state.game && !checkFlag(app) && app.update());
+document.addEventListener("visibilitychange", () => state.game && !checkFlag(app) && app.draw());
 setInterval(() => state.game && showClocks(state), 100);
 $("isolation").textContent = app.engine.stopFlag
   ? "Move now stops the search in place (cross-origin isolated)."
@@ -213,16 +219,17 @@ if (Storage.restoreGame(state)) {
   newGame(app);
 }
 
-// The named openings and the offline copy of the site come after the first
-// paint: neither is needed to play.
-addEventListener("load", () => {
+// The named openings and the offline copy of the site come once the engine
+// is ready: neither is needed to play, and on a slow line they would share
+// it with the engine.
+function afterReady() {
   fetch("openings.json")
     .then((r) => (r.ok ? r.json() : null))
     .then((table) => {
-      openings = table;
+      app.openings = table;
       document.body.dataset.openings = table ? "loaded" : "none";
-      app.update();
+      app.draw();
     })
     .catch(() => (document.body.dataset.openings = "none"));
   if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
-});
+}

@@ -112,6 +112,8 @@ function showAnalysis(state) {
   if (!lines[0] || !fen) {
     $("eval-fill").style.width = "50%";
     $("eval-text").textContent = "";
+    $("eval-bar").setAttribute("aria-valuenow", "50");
+    $("eval-bar").setAttribute("aria-valuetext", "No evaluation yet");
   }
   if (!fen) return;
   const toMove = fen.split(" ")[1];
