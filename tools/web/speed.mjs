@@ -106,6 +106,32 @@ const chromiumMs = await page.evaluate(
     }),
   runs,
 );
+// A game review of a 40-move game (81 positions), a seeded game of legal
+// moves, timed from the press to the end of the last search.
+const {Chess} = require("chess.js");
+const game = new Chess();
+let seed = 40;
+while (game.history().length < 80) {
+  const moves = game.moves();
+  if (!moves.length || game.isGameOver()) {
+    game.undo();
+    continue;
+  }
+  seed = (seed * 16807) % 2147483647;
+  game.move(moves[seed % moves.length]);
+}
+const reviewPage = await (await browser.createBrowserContext()).newPage();
+reviewPage.on("dialog", (d) => d.accept());
+await reviewPage.goto(url);
+await reviewPage.waitForFunction(() => document.body.dataset.engine === "ready", {timeout: 30000});
+await reviewPage.click("#import summary");
+await reviewPage.$eval("#pgn-input", (e, pgn) => (e.value = pgn), game.pgn());
+await reviewPage.click("#pgn-import");
+await reviewPage.waitForFunction(() => !document.getElementById("review").disabled, {timeout: 30000});
+const reviewStart = Date.now();
+await reviewPage.click("#review");
+await reviewPage.waitForFunction(() => document.body.dataset.review === "done", {timeout: 300000, polling: 200});
+const reviewMs = Date.now() - reviewStart;
 await browser.close();
 server.close();
 
@@ -132,6 +158,7 @@ const brotli = brotliCompressSync(wasm, {params: {[constants.BROTLI_PARAM_QUALIT
 console.log(`tolvarine.wasm: ${fmt(wasm.length)} bytes, ${fmt(gzipSync(wasm, {level: 9}).length)} gzipped, ${fmt(brotli)} brotli`);
 console.log(`the site: ${fmt(raw)} bytes, ${fmt(zipped)} gzipped`);
 const times = (xs) => `a move can be made at ${fmt(median(xs.map((l) => l[0])))} ms, engine ready at ${fmt(median(xs.map((l) => l[1])))} ms`;
+console.log(`a game review of 40 moves (81 positions): ${(reviewMs / 1000).toFixed(1)} s`);
 for (const [name, {first, again}] of [["open line", open], ["400 kbit/s, 400 ms", slow]]) {
   console.log(`${name}: first visit, median of 5: ${times(first)}`);
   console.log(`${name}: reload, median of 5: ${times(again)}`);

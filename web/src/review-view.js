@@ -19,10 +19,13 @@ export function drawReview(state, onView) {
   const review = state.mode === "play" ? state.review : null;
   $("review-area").hidden = !review;
   document.body.dataset.review = review ? (review.running ? "running" : "done") : "";
-  if (!review) return;
+  if (!review) {
+    $("review-marks").replaceChildren();
+    return;
+  }
   $("review-progress").textContent = review.running
     ? `Reviewing: ${review.done} of ${review.total} positions analysed…`
-    : `Reviewed: ${review.total} positions, ${review.searchMs ? `in ${(review.searchMs / 1000).toFixed(1)} s` : ""}.`;
+    : `Reviewed: ${review.done} of ${review.total} positions${review.searchMs ? `, in ${(review.searchMs / 1000).toFixed(1)} s` : ""}.`;
   const graph = $("review-graph");
   graph.replaceChildren();
   graph.setAttribute("viewBox", `0 0 ${WIDTH} ${HEIGHT}`);
