@@ -1,12 +1,16 @@
 // Usage: node tests/web/features_test.mjs WEB_DIR ARTEFACT_DIR
 // The page's features in headless Chromium, each in a fresh browser context
-// (its own localStorage): a reload mid-game, a hidden page that plays on,
+// (its own storage): a reload mid-game, a hidden page that plays on,
 // a Chess960 game (its analysis and PGN too),
 // the check and last-move marks, a keyboard-only game, clocks and their
 // flag, FEN and PGN input, the analysis board, an engine that cannot load,
-// random actions, the page without JavaScript, damaged stored games, and
-// the contrast of the page's text. Screenshots of failures, and of the
-// analysis board, go to ARTEFACT_DIR.
+// random actions, the page without JavaScript, damaged stored games, the
+// contrast of the page's text; take back and resign after the end, the
+// analysis board's question on leaving, premoves, the draw offer, the game
+// review, drawn arrows and circles, FEN export, a custom clock, themes,
+// coordinates, the board's picture, a two-game PGN, a game per tab, offline
+// reloads, and axe-core's checks. Screenshots of failures, of the analysis
+// board, the review and the drawn arrows go to ARTEFACT_DIR.
 import assert from "node:assert/strict";
 import {cpSync, mkdirSync, mkdtempSync, rmSync} from "node:fs";
 import {createRequire} from "node:module";

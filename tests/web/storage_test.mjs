@@ -71,3 +71,22 @@ test("a damaged or older store gives no game and default settings", () => {
   const settings = Storage.restoreSettings(local);
   assert.deepEqual([settings.movetime, settings.level, settings.book], ["2000", "1500", true]);
 });
+
+test("a finished review is kept with its game, and dropped when it does not fit", () => {
+  const session = new Memory();
+  const stores = {session, local: new Memory()};
+  const state = tabWith(["f2f3", "e7e5", "g2g4"], stores);
+  state.review = {running: false, evals: [0, -40, -30, -10000], positions: [{best: "e2e4"}, {best: "e7e5"}, {best: "d2d4"}, {best: "d8h4"}], searchMs: 900};
+  Storage.save(state, stores);
+  const back = createState();
+  Storage.restoreGame(back, session);
+  assert.deepEqual(back.review.judged.map((j) => j.mark?.name ?? null), [null, null, "blunder"]);
+  assert.equal(back.review.positions[2].best, "d2d4");
+  // Another game under the same review (one position short): no review.
+  const kept = JSON.parse(session.getItem(Storage.GAME_KEY));
+  kept.review.evals.pop();
+  session.setItem(Storage.GAME_KEY, JSON.stringify(kept));
+  const other = createState();
+  Storage.restoreGame(other, session);
+  assert.equal(other.review, null);
+});

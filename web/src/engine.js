@@ -118,6 +118,8 @@ export class Engine {
     worker.onerror = (e) => {
       if (worker === this.worker) this.fail(`the engine's worker failed: ${e.message || "no script"}`);
     };
+    for (const event of worker.early ?? []) (event.type === "error" ? worker.onerror : worker.onmessage)(event);
+    delete worker.early;
     // The worker's script loads meanwhile; its commands wait for the module.
     const stop = this.stopFlag ? this.stopFlag.buffer : null;
     this.module.then((wasm) => worker === this.worker && worker.postMessage({type: "start", stop, wasm}));

@@ -3,6 +3,7 @@
 // games of every tab (to resume one in a new tab), in localStorage.
 import {buildGame, uciMoves, plies, gameResult} from "./model.js";
 import {readSettings} from "./settings.js";
+import {judge} from "./review.js";
 
 export const GAME_KEY = "tolvarine.game";
 export const SETTINGS_KEY = "tolvarine.settings";
@@ -68,6 +69,8 @@ export function save(state, {session = sessionStorage, local = localStorage, now
     game: gameData(state.game),
     analysis,
     shapes: state.shapes,
+    // A finished review, for the game as it is.
+    review: state.review && !state.review.running ? {evals: state.review.evals, best: state.review.positions.map((p) => p.best), searchMs: state.review.searchMs} : null,
   });
   write(local, SETTINGS_KEY, {version: VERSION, settings: state.settings});
   if (plies(state.game) === 0) return;
@@ -110,6 +113,7 @@ export function restoreGame(state, session = sessionStorage) {
     }
   }
   if (stored.shapes && typeof stored.shapes === "object") state.shapes = stored.shapes;
+  state.review = restoredReview(stored.review, state.game);
   return true;
 }
 
@@ -118,4 +122,14 @@ export function recentGames(session = sessionStorage, local = localStorage) {
   const tab = read(session, TAB_KEY);
   const recent = read(local, RECENT_KEY);
   return Array.isArray(recent) ? recent.filter((r) => r && r.tab !== tab && r.game) : [];
+}
+
+// A kept review, when it fits the game: one evaluation a position.
+function restoredReview(kept, game) {
+  const moves = game.chess.history({verbose: true});
+  if (!kept || !Array.isArray(kept.evals) || kept.evals.length !== moves.length + 1 || !Array.isArray(kept.best)) return null;
+  if (!kept.evals.every((e) => e === null || Number.isFinite(e))) return null;
+  const positions = kept.evals.map((_, i) => ({best: typeof kept.best[i] === "string" ? kept.best[i] : null}));
+  const judged = judge(kept.evals, moves.map((m) => m.color));
+  return {running: false, done: positions.length, total: positions.length, positions, evals: kept.evals, judged, searchMs: Number(kept.searchMs) || 0};
 }

@@ -28,9 +28,8 @@ export function showClocks(state) {
   $("clock-top").hidden = $("clock-bottom").hidden = !clock;
   if (!clock) return;
   const turn = game.chess.turn();
-  // The engine's clock above the board, the player's below it, as seen.
-  const bottom = state.flipped ? other(game.human) : game.human;
-  for (const [id, color] of [["clock-top", other(bottom)], ["clock-bottom", bottom]]) {
+  // The engine's clock above the board, the player's below it.
+  for (const [id, color] of [["clock-top", other(game.human)], ["clock-bottom", game.human]]) {
     const el = $(id);
     const left = Clock.timeLeft(clock, color, turn);
     el.querySelector(".name").textContent = `${colorName(color)}${color === game.human ? " (you)" : ""}`;
