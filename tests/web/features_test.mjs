@@ -980,7 +980,9 @@ test("a game review: progress, a point per position, the blunder marked with the
   assert.equal((await data(page)).view, "2");
   await page.screenshot({path: join(artefacts, "review.png")});
   await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
-  await until(page, "the review after the reload", () => document.body.dataset.engine === "ready");
+  // The page reloads at a phone's width: the review is kept with the game.
+  await until(page, "the review after the reload", () => document.body.dataset.review === "done" && document.body.dataset.engine === "ready");
+  assert.equal(await page.$$eval("#review-graph .graph-point", (p) => p.length), 6);
   await page.screenshot({path: join(artefacts, "review-phone.png"), fullPage: true});
   assert.deepEqual(page.errors, []);
 });
