@@ -120,18 +120,23 @@ while (game.history().length < 80) {
   seed = (seed * 16807) % 2147483647;
   game.move(moves[seed % moves.length]);
 }
+// A site without a review (an older build's) is timed without one.
+async function timeReview(page) {
+  if (!(await page.$("#review"))) return null;
+  await page.click("#import summary");
+  await page.$eval("#pgn-input", (e, pgn) => (e.value = pgn), game.pgn());
+  await page.click("#pgn-import");
+  await page.waitForFunction(() => !document.getElementById("review").disabled, {timeout: 30000});
+  const start = Date.now();
+  await page.click("#review");
+  await page.waitForFunction(() => document.body.dataset.review === "done", {timeout: 300000, polling: 200});
+  return Date.now() - start;
+}
 const reviewPage = await (await browser.createBrowserContext()).newPage();
 reviewPage.on("dialog", (d) => d.accept());
 await reviewPage.goto(url);
 await reviewPage.waitForFunction(() => document.body.dataset.engine === "ready", {timeout: 30000});
-await reviewPage.click("#import summary");
-await reviewPage.$eval("#pgn-input", (e, pgn) => (e.value = pgn), game.pgn());
-await reviewPage.click("#pgn-import");
-await reviewPage.waitForFunction(() => !document.getElementById("review").disabled, {timeout: 30000});
-const reviewStart = Date.now();
-await reviewPage.click("#review");
-await reviewPage.waitForFunction(() => document.body.dataset.review === "done", {timeout: 300000, polling: 200});
-const reviewMs = Date.now() - reviewStart;
+const reviewMs = await timeReview(reviewPage);
 await browser.close();
 server.close();
 
@@ -158,7 +163,7 @@ const brotli = brotliCompressSync(wasm, {params: {[constants.BROTLI_PARAM_QUALIT
 console.log(`tolvarine.wasm: ${fmt(wasm.length)} bytes, ${fmt(gzipSync(wasm, {level: 9}).length)} gzipped, ${fmt(brotli)} brotli`);
 console.log(`the site: ${fmt(raw)} bytes, ${fmt(zipped)} gzipped`);
 const times = (xs) => `a move can be made at ${fmt(median(xs.map((l) => l[0])))} ms, engine ready at ${fmt(median(xs.map((l) => l[1])))} ms`;
-console.log(`a game review of 40 moves (81 positions): ${(reviewMs / 1000).toFixed(1)} s`);
+if (reviewMs !== null) console.log(`a game review of 40 moves (81 positions): ${(reviewMs / 1000).toFixed(1)} s`);
 for (const [name, {first, again}] of [["open line", open], ["400 kbit/s, 400 ms", slow]]) {
   console.log(`${name}: first visit, median of 5: ${times(first)}`);
   console.log(`${name}: reload, median of 5: ${times(again)}`);
