@@ -908,9 +908,9 @@ test("leaving the analysis board with other moves asks; a clocked game is never 
     await page.click("#analysis-mode");
     assert.equal(page.dialogs.length, asked + 1, `no question leaving the analysis (${clock || "no clock"})`);
     if (clock) assert.match(page.dialogs.at(-1), /clock/);
-    // Made the game, a3 is the player's move: the engine answers it.
-    const plies = after.length === 1 ? 2 : 2;
-    await turnAfter(page, plies);
+    // Made the game, a3 is the player's move and the engine answers it:
+    // two plies either way.
+    await turnAfter(page, 2);
     assert.deepEqual((await sans(page)).slice(0, after.length), after, `${clock || "no clock"}, answered ${answer}`);
     assert.equal((await data(page)).mode, "play");
     assert.deepEqual(page.errors, []);
