@@ -135,6 +135,10 @@ function showAnalysis(state) {
 function showRecent(state) {
   const select = $("recent");
   $("recent-area").hidden = state.recent.length === 0;
+  // Drawn again only when the list changes: the choice made in it stays.
+  const key = state.recent.map((r) => `${r.tab}@${r.saved}`).join(" ");
+  if (select.dataset.key === key) return;
+  select.dataset.key = key;
   const options = state.recent.map((r, i) => {
     const o = document.createElement("option");
     o.value = String(i);
