@@ -6,6 +6,7 @@
 #include "book/opening_book.h"
 #include "engine/benchmark.h"
 #include "search/alpha_beta_negamax_searcher.h"
+#include "search/strong_searcher.h"
 
 namespace tolvarine {
 
@@ -51,11 +52,31 @@ void Engine::setOption(const Option& option, const Settings& changed) {
   settings_ = changed;
   // Setting the variety, on or off, restarts the sequences.
   if (option.check == &Settings::bookVariety) reseed();
+  if (option.type == Option::Type::Button && option.name == kClearHash && strong_) {
+    strong_->clearHash();
+  }
+  applySearchSettings();
 }
 
 void Engine::configure(const Settings& settings) {
   settings_ = settings;
   reseed();
+  applySearchSettings();
+}
+
+void Engine::applySearchSettings() {
+  if (strong_) {
+    if (strong_->table().megabytes() != settings_.hashMegabytes) {
+      strong_->setHashMegabytes(settings_.hashMegabytes);
+    }
+    return;
+  }
+  if (!settings_.strongSearch) return;
+  strong_ = std::make_unique<StrongSearcher>(&searchReport_);
+  strong_->setHashMegabytes(settings_.hashMegabytes);
+  strong_->showThinking = searcher_->showThinking;
+  strong_->stopRequested = searcher_->stopRequested;
+  strong_->wallClock = searcher_->wallClock;
 }
 
 void Engine::reseed() {
@@ -78,7 +99,7 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   const bool searched = move == kNoMove;
   if (searched) {
     prepareSearch(true);
-    move = levelChoice(searcher_->findBestMove(game_.boardForSearch(), limits));
+    move = levelChoice(searcher().findBestMove(game_.boardForSearch(), limits));
     game_.writeDiagnostics();
   }
   if (move == kNoMove) return std::nullopt;
@@ -109,6 +130,11 @@ void Engine::expectReply(Move reply) {
 }
 
 void Engine::prepareSearch(bool giveGame) {
+  if (strongInUse()) {
+    // The strong search always plays by the full rules.
+    if (giveGame) strong_->game = game_.history();
+    return;
+  }
   searcher_->fullRules = settings_.fullRules;
   if (giveGame && settings_.fullRules) searcher_->game = game_.history();
 }
@@ -117,7 +143,7 @@ Move Engine::searchOnly(Board& position, const SearchLimits& limits) {
   // An analysis searches the game's position; a ponder search one ply on,
   // whose repetitions of the game it does not see.
   prepareSearch(position.equals(game_.board()));
-  const Move move = searcher_->findBestMove(position, limits);
+  const Move move = searcher().findBestMove(position, limits);
   output_.lines(position.takeDiagnostics());
   return move;
 }
@@ -132,11 +158,11 @@ SearchLimits Engine::forPlay(SearchLimits limits) {
 Move Engine::levelChoice(Move best) {
   if (!settings_.limitStrength || best == kNoMove) return best;
   RootMoveList legal;
-  for (const RootMove& r : searcher_->rankedMoves()) {
+  for (const RootMove& r : searcher().rankedMoves()) {
     if (game_.isLegal(r.move)) legal.push_back(r);
   }
   const Move chosen =
-      chooseMove(best, searcher_->bestScore(), legal,
+      chooseMove(best, searcher().bestScore(), legal,
                  strengthSettings(settings_.elo, settings_.fullRules), strengthRandom_);
   // A level's shallow search may not see a mate in one (the default rules
   // see a mate only when the king is taken a ply later): it is always played.
@@ -155,7 +181,7 @@ std::string Engine::playSearchedMove(Move move) {
 }
 
 void Engine::noteExpectedReply(Move played) {
-  const auto& line = searcher_->bestLine();
+  const auto& line = searcher().bestLine();
   expectReply(line.size() >= 2 && line.front() == played ? line[1] : kNoMove);
 }
 
@@ -170,15 +196,16 @@ std::optional<std::string> Engine::hint() {
   }
   if (!game_.hasLegalMove()) return std::nullopt;
   // A short search, silent: its lines would read as the engine's thinking.
-  SearchReport* const report = searcher_->report;
-  searcher_->report = nullptr;
+  Searcher& chosen = searcher();
+  SearchReport* const report = chosen.report;
+  chosen.report = nullptr;
   SearchLimits limits = budgetOnly(0.0f);
   limits.maxDepth = 3;
   Board position(game_.board());
   // The game as it stands now, not as the last search had it.
   prepareSearch(true);
-  const Move move = searcher_->findBestMove(position, limits);
-  searcher_->report = report;
+  const Move move = chosen.findBestMove(position, limits);
+  chosen.report = report;
   if (move == kNoMove) return std::nullopt;
   return moveText(move);
 }
@@ -188,7 +215,10 @@ std::vector<OpeningBook::Choice> Engine::bookChoices() const {
   return book_->nextMoves();
 }
 
-Searcher& Engine::searcher() { return *searcher_; }
+Searcher& Engine::searcher() {
+  if (strongInUse()) return *strong_;
+  return *searcher_;
+}
 
 std::string Engine::moveText(Move move) const {
   // Both protocols want the move in coordinate form; e2-e4 or O-O is read
@@ -230,12 +260,16 @@ void Engine::takeBack(int plies) {
 }
 
 void Engine::listenDuringSearch(std::function<bool()> stopRequested) {
+  if (strong_) strong_->stopRequested = stopRequested;
   searcher_->stopRequested = std::move(stopRequested);
 }
 
 void Engine::resetBook() { book_->reset(); }
 
-void Engine::setPost(bool on) { searcher_->showThinking = on; }
+void Engine::setPost(bool on) {
+  searcher_->showThinking = on;
+  if (strong_) strong_->showThinking = on;
+}
 
 void Engine::showMoves() {
   const std::string text = "Legal moves:\n" + game_.legalMovesText();
@@ -244,8 +278,12 @@ void Engine::showMoves() {
 }
 
 // The benchmark's node counts are the default search's signature, whatever
-// the rules of the game.
+// the rules of the game; the strong search's, when it is on, are its own.
 void Engine::benchmark() {
+  if (settings_.strongSearch) {
+    runStrongBenchmark(*strong_, output_);
+    return;
+  }
   searcher_->fullRules = false;
   runBenchmark(*searcher_, output_);
 }

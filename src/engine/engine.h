@@ -22,6 +22,7 @@ namespace tolvarine {
 
 class AlphaBetaNegamaxSearcher;
 class Searcher;
+class StrongSearcher;
 
 // What the engine prints when it starts, after "feature done=0".
 inline constexpr std::string_view kBanner =
@@ -103,7 +104,10 @@ class Engine {
 
   Game& game() { return game_; }
   const Game& game() const { return game_; }
+  // The searcher the settings choose: the strong one when its option is on
+  // (and the strength is not limited to a level), else the described one.
   Searcher& searcher();
+  bool strongInUse() const { return settings_.strongSearch && !settings_.limitStrength; }
   Protocol& protocol() { return protocol_; }
   Output& output() { return output_; }
   const OpeningBook& book() const { return *book_; }
@@ -119,6 +123,8 @@ class Engine {
   void prepareSearch(bool giveGame);
   // Notes the line the search found for the move just played.
   void noteExpectedReply(Move played);
+  // Builds or resizes the strong searcher as the settings ask.
+  void applySearchSettings();
   // The reply the engine expects from now on, if it is a legal move here.
   void expectReply(Move reply);
   // With the book on and in step: the move its lines play most here.
@@ -137,6 +143,8 @@ class Engine {
   ProtocolReport searchReport_;
   ProtocolBookReport bookReport_;
   std::unique_ptr<AlphaBetaNegamaxSearcher> searcher_;
+  // Built when first chosen: its tables are large.
+  std::unique_ptr<StrongSearcher> strong_;
   Game game_;
   // The fixed sequence as the book finds it, once the board has drawn its keys.
   RandomSequence fixedBookSequence_;
@@ -151,7 +159,7 @@ class Engine {
 };
 
 // The command line's switches, as the options table names them (-book,
-// -variety, -rules, and -elo N: the strength limited to level N); every
+// -variety, -rules, -strong, and -elo N: the strength limited to level N); every
 // other argument is ignored.
 void applyCommandLine(Engine& engine, int argc, const char* const* argv);
 

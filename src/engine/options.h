@@ -15,6 +15,12 @@ inline constexpr std::int32_t kDefaultMoveOverheadMs = 30;
 inline constexpr std::int32_t kMaxMoveOverheadMs = 5000;
 // The most best lines a search reports at once (MultiPV).
 inline constexpr std::int32_t kMaxMultiPv = 64;
+// The strong search's table, in megabytes.
+inline constexpr std::int32_t kMinHashMegabytes = 1;
+inline constexpr std::int32_t kMaxHashMegabytes = 1024;
+inline constexpr std::int32_t kDefaultHashMegabytes = 16;
+// The one button: empties the strong search's table.
+inline constexpr std::string_view kClearHash = "Clear Hash";
 
 // Everything an interface or the command line can set; a default-constructed
 // one is a fresh process's.
@@ -41,6 +47,12 @@ struct Settings {
   // Positions set from now on are Chess960 (Fischer random) games: UCI's
   // option, xboard's "variant fischerandom" until the next "new".
   bool chess960 = false;
+  // The engine's searches are the strong search's (search/strong_searcher.h)
+  // instead of the described one.
+  bool strongSearch = false;
+  // Megabytes of the strong search's transposition table: UCI's Hash,
+  // xboard's "memory".
+  std::int32_t hashMegabytes = kDefaultHashMegabytes;
   // xboard "hard": after its own move the engine searches on the opponent's
   // time. Set by "hard" and "easy", not an option.
   bool xboardPonder = false;
@@ -50,9 +62,10 @@ struct Settings {
 
 // One option as the interfaces and the command line see it.
 struct Option {
-  enum class Type : std::uint8_t { Check, Spin };
+  enum class Type : std::uint8_t { Check, Spin, Button };
   // How a value is read: a check is on for "1" or "true" (any case), a spin
-  // takes the leading integer, clamped to its bounds.
+  // takes the leading integer, clamped to its bounds; a button takes none
+  // and sets nothing, the engine acts on it.
   Type type;
   // The name "option NAME=VALUE" and "setoption name NAME value V" take.
   std::string_view name;
@@ -92,7 +105,7 @@ void setFromSwitch(Settings& settings, const Option& option, std::string_view va
 
 // UCI "setoption" (the text after the word): the option it names, with the
 // value it gives, read into `settings`; none when it names no option or
-// sets nothing.
+// sets nothing. A button is named without a value.
 const Option* readSetOption(Settings& settings, std::string_view text);
 
 }  // namespace tolvarine

@@ -22,7 +22,8 @@ bool protover(const Call& call) {
       "feature colors=0\n"
       "feature reuse=0\n"
       "feature ping=1\n"
-      "feature variants=\"normal,fischerandom\"\n" +
+      "feature variants=\"normal,fischerandom\"\n"
+      "feature memory=1\n" +
       xboardOptionFeatures(call.engine.settings()) + "feature done=1\n");
   return true;
 }
@@ -73,11 +74,16 @@ bool ping(const Call& call) {
   return true;
 }
 
-// "option NAME=VALUE", for the options announced with "feature option".
+// "option NAME=VALUE", for the options announced with "feature option"; a
+// button's is "option NAME".
 bool option(const Call& call) {
   const std::string_view text = call.tokens.remainder();
   const std::size_t equals = text.find('=');
-  if (equals == std::string_view::npos) return true;
+  if (equals == std::string_view::npos) {
+    const Option* o = findOption(text);
+    if (o && o->type == Option::Type::Button) call.engine.setOption(*o, "");
+    return true;
+  }
   if (const Option* o = findOption(text.substr(0, equals))) {
     call.engine.setOption(*o, text.substr(equals + 1));
   }
@@ -159,6 +165,14 @@ constexpr Command kCommands[] = {
     {"remove", [](const Call& c) { return c.engine.takeBack(2), true; }},
     {"ping", ping},
     {"option", option},
+    // The megabytes the interface allows the engine's tables: the strong
+    // search's transposition table.
+    {"memory",
+     [](const Call& c) {
+       const std::string_view megabytes = c.tokens.next();
+       if (!megabytes.empty()) c.engine.setOption(*findOption("Hash"), megabytes);
+       return true;
+     }},
     {"variant", variant},
 };
 
