@@ -84,12 +84,11 @@ Bits attackersOf(const Board& b, int square, const Occupancy& occ) {
   const AttackTables& at = AttackTables::instance();
   const Bits diagonal = b.w_bishop() | b.b_bishop() | b.w_queen() | b.b_queen();
   const Bits straight = b.w_rook() | b.b_rook() | b.w_queen() | b.b_queen();
-  const Bits attackers = (pawnAttackersOf(square, true) & b.w_pawn()) |
-                         (pawnAttackersOf(square, false) & b.b_pawn()) |
-                         (at.knight_attacks[square] & (b.w_knight() | b.b_knight())) |
-                         (at.king_attacks[square] & (b.whiteKings() | b.blackKings())) |
-                         (at.bishopAttacks(square, occ) & diagonal) |
-                         (at.rookAttacks(square, occ) & straight);
+  const Bits attackers =
+      (pawnAttackersOf(square, true) & b.w_pawn()) | (pawnAttackersOf(square, false) & b.b_pawn()) |
+      (at.knight_attacks[square] & (b.w_knight() | b.b_knight())) |
+      (at.king_attacks[square] & (b.whiteKings() | b.blackKings())) |
+      (at.bishopAttacks(square, occ) & diagonal) | (at.rookAttacks(square, occ) & straight);
   return attackers & occ.all;
 }
 
@@ -202,7 +201,8 @@ void StrongSearcher::makeMove(Board& board, Move m, int ply) {
 }
 
 // A position's first repetition, back to the last capture or pawn move
-// among the line's and the game's positions, is a draw already.
+// among the line's and the game's positions, is a draw already. (Waiting for
+// the game's third occurrence lost a match: 22-38-28.)
 bool StrongSearcher::isDraw(const Board& board, int ply) const {
   if (board.isInsufficientMaterial()) return true;
   const std::size_t here = rootIndex_ + static_cast<std::size_t>(ply);
@@ -226,8 +226,7 @@ void StrongSearcher::copyPvUp(Move m, int ply) {
 void StrongSearcher::scoreMoves(const Board& board, Frame& frame, Move ttMove, int ply) const {
   const bool white = board.whiteToMove();
   const Move previous = ply > 0 ? frames_[ply - 1].played : kNoMove;
-  const Move counter =
-      previous ? counters_[getMovingPiece(previous)][toSquare(previous)] : kNoMove;
+  const Move counter = previous ? counters_[getMovingPiece(previous)][toSquare(previous)] : kNoMove;
   for (int i = 0; i < frame.moves.count; ++i) {
     const Move m = frame.moves.moves[i];
     std::int32_t s;
@@ -235,9 +234,8 @@ void StrongSearcher::scoreMoves(const Board& board, Frame& frame, Move ttMove, i
       s = kTableMoveScore;
     } else if (!isQuiet(m)) {
       const int victim = capturedPieceOf(board, m);
-      const std::int32_t mvvLva =
-          exchangeValue(victim) * 8 - kindOf(getMovingPiece(m)) +
-          (isPromotion(m) ? exchangeValue(getPromotionPiece(m)) * 8 : 0);
+      const std::int32_t mvvLva = exchangeValue(victim) * 8 - kindOf(getMovingPiece(m)) +
+                                  (isPromotion(m) ? exchangeValue(getPromotionPiece(m)) * 8 : 0);
       // Taking a man worth at least the taker cannot lose.
       const bool safe = exchangeValue(victim) >= exchangeValue(getMovingPiece(m)) ||
                         staticExchange(board, m) >= 0;
@@ -368,7 +366,8 @@ std::int32_t StrongSearcher::rootPass(Board& board, RootMoveList& list, int dept
       v = -search(board, newDepth, -beta, -alpha, 1, true);
     } else {
       v = -search(board, newDepth, -alpha - 1, -alpha, 1, true);
-      if (v > alpha && v < beta && !abandoned_) v = -search(board, newDepth, -beta, -alpha, 1, true);
+      if (v > alpha && v < beta && !abandoned_)
+        v = -search(board, newDepth, -beta, -alpha, 1, true);
     }
     board.undoMove(r.move);
     ++searched;
@@ -412,9 +411,9 @@ void StrongSearcher::rootMultiPv(Board& board, RootMoveList& list, int depth, st
       continue;
     }
     const int newDepth = depth - 1 + (moveGenerator->inCheck(board) ? 1 : 0);
-    const std::int32_t floor =
-        rankedLines_.size() < lines ? -kInfinity : rankedLines_.back().score;
-    std::int32_t v = floor == -kInfinity ? floor + 1 : -search(board, newDepth, -floor - 1, -floor, 1, true);
+    const std::int32_t floor = rankedLines_.size() < lines ? -kInfinity : rankedLines_.back().score;
+    std::int32_t v =
+        floor == -kInfinity ? floor + 1 : -search(board, newDepth, -floor - 1, -floor, 1, true);
     if (v > floor && !abandoned_) v = -search(board, newDepth, -kInfinity, -floor, 1, true);
     board.undoMove(r.move);
     ++movesSearched_;
@@ -451,8 +450,8 @@ void StrongSearcher::rootMultiPv(Board& board, RootMoveList& list, int depth, st
   for (const RankedLine& l : rankedLines_) iterationRanking_.push_back({l.move, l.score});
 }
 
-std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
-                                    std::int32_t beta, int ply, bool allowNull) {
+std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha, std::int32_t beta,
+                                    int ply, bool allowNull) {
   const bool inCheck = moveGenerator->inCheck(board);
   if (depth <= 0 && !inCheck) return quiescence(board, alpha, beta, ply);
   depth = std::max(depth, 1);
@@ -462,10 +461,14 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
   if (isDraw(board, ply)) return 0;
   if (ply >= kMaxPly) return evaluate(board);
   const bool pvNode = beta - alpha > 1;
-  // No line from here can mate sooner than a mate already found above.
+  // No line from here can mate sooner than a mate already found above; the
+  // line is cut, not ended, so deeper iterations still have work.
   alpha = std::max(alpha, -(kMateScore - ply));
   beta = std::min(beta, kMateScore - ply - 1);
-  if (alpha >= beta) return alpha;
+  if (alpha >= beta) {
+    horizonReached_ = true;
+    return alpha;
+  }
 
   const std::uint64_t key = keys_[rootIndex_ + static_cast<std::size_t>(ply)];
   const TranspositionTable::Entry* entry = table_.probe(key);
@@ -582,7 +585,7 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
     if (quiet && quietsKept < 64) quiets[quietsKept++] = m;
   }
   if (legalCount == 0) return inCheck ? -(kMateScore - ply) : 0;
-  const auto bound = best >= beta                ? TranspositionTable::kLower
+  const auto bound = best >= beta           ? TranspositionTable::kLower
                      : best > originalAlpha ? TranspositionTable::kExact
                                             : TranspositionTable::kUpper;
   table_.store(key, bestMove, toTable(best, ply), staticEval == -kInfinity ? 0 : staticEval, depth,
