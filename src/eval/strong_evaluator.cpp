@@ -59,82 +59,18 @@ constexpr int distance(int a, int b) {
   return std::max(std::abs(fileOf(a) - fileOf(b)), std::abs(rankOf(a) - rankOf(b)));
 }
 
-// A middlegame and an endgame score, summed separately and blended at the end.
-struct Score {
-  std::int32_t mg = 0, eg = 0;
-  constexpr Score& operator+=(Score o) {
-    mg += o.mg;
-    eg += o.eg;
-    return *this;
-  }
-  constexpr Score& operator-=(Score o) {
-    mg -= o.mg;
-    eg -= o.eg;
-    return *this;
-  }
-  friend constexpr Score operator*(Score s, int n) { return {s.mg * n, s.eg * n}; }
-  friend constexpr Score operator+(Score a, Score b) { return {a.mg + b.mg, a.eg + b.eg}; }
-};
-
 // By kind: pawn, knight, bishop, rook, queen.
-constexpr Score kMaterial[5] = {{85, 110}, {320, 300}, {330, 320}, {460, 520}, {950, 960}};
 // Toward the game's phase: a full board's pieces count 24.
 constexpr int kPhaseWeight[5] = {0, 1, 1, 2, 4};
+// The squares a man of each kind usually attacks: mobility counts from there.
+constexpr int kMobilityBase[5] = {0, 4, 6, 6, 12};
 constexpr int kFullPhase = 24;
 
-constexpr int centrality(int file, int rank) {
-  return std::min(file, 7 - file) + std::min(rank, 7 - rank);  // 0 in a corner, 6 in the centre
-}
-
-// Piece squares by kind and square, for White (Black reads the rank mirrored).
-struct PieceSquares {
-  std::array<std::array<Score, 64>, 6> table{};
-};
-
-constexpr PieceSquares makePieceSquares() {
-  PieceSquares p;
-  constexpr int kPawnMg[8] = {0, 0, 3, 8, 16, 26, 45, 0};
-  constexpr int kPawnEg[8] = {0, 0, 2, 6, 12, 20, 32, 0};
-  constexpr int kKingFileMg[8] = {20, 30, 8, -10, -10, 8, 30, 20};
-  for (int s = 0; s < 64; ++s) {
-    const int f = fileOf(s), r = rankOf(s), c = centrality(f, r);
-    const bool middleFile = f >= 2 && f <= 5;
-    p.table[0][s] = {kPawnMg[r] + (middleFile && r >= 3 && r <= 4 ? 10 : 0) -
-                         (f == 3 || f == 4 ? (r == 1 ? 5 : 0) : 0),
-                     kPawnEg[r]};
-    p.table[1][s] = {6 * c - 20, 5 * c - 16};
-    p.table[2][s] = {3 * c - 8 + (r == 0 ? -6 : 0), 3 * c - 9};
-    p.table[3][s] = {(r == 6 ? 16 : 0) + (f == 3 || f == 4 ? 4 : 0), r == 6 ? 10 : 0};
-    p.table[4][s] = {2 * c - 6 + (r == 0 ? 2 : 0), 4 * c - 12};
-    p.table[5][s] = {kKingFileMg[f] - std::min(r, 4) * 15, 8 * c - 24};
-  }
-  return p;
-}
-constexpr PieceSquares kPieceSquares = makePieceSquares();
-
 template <bool White>
-constexpr Score pieceSquare(int kind, int s) {
+constexpr Score pieceSquare(const StrongWeights& w, int kind, int s) {
   // Black's men read White's table one rank mirrored: rank r becomes 7 - r.
-  return kPieceSquares.table[kind][White ? s : s ^ 56];
+  return w.pieceSquares[kind][White ? s : s ^ 56];
 }
-
-constexpr Score kDoubled{-10, -20};
-constexpr Score kIsolated{-10, -14};
-constexpr Score kBackward{-8, -10};
-constexpr Score kPassed[8] = {{0, 0},   {5, 10},  {8, 16},   {14, 26},
-                              {26, 46}, {45, 78}, {70, 120}, {0, 0}};
-constexpr Score kBishopPair{30, 50};
-constexpr Score kRookOpen{25, 10};
-constexpr Score kRookHalfOpen{12, 6};
-constexpr Score kKnightOutpost{20, 12};
-constexpr Score kBishopOutpost{10, 5};
-constexpr int kTempo = 10;
-
-// Each square a man attacks beyond the usual count, by kind.
-constexpr Score kMobility[5] = {{0, 0}, {4, 4}, {5, 5}, {2, 4}, {1, 2}};
-constexpr int kMobilityBase[5] = {0, 4, 6, 6, 12};
-// Weights of the attacks on the squares around a king, by kind.
-constexpr int kKingAttackWeight[5] = {0, 2, 2, 3, 5};
 
 struct Side {
   Bits pawns, knights, bishops, rooks, queens;
@@ -150,12 +86,12 @@ Side sideOf(const Board& b) {
 }
 
 template <bool White>
-Score pawnStructure(const Side& us, const Side& them, Bits occupied) {
+Score pawnStructure(const StrongWeights& w, const Side& us, const Side& them, Bits occupied) {
   Score score;
   const Bits theirAttacks = pawnAttacks<!White>(them.pawns);
   for (int f = 0; f < 8; ++f) {
     const int n = std::popcount(us.pawns & fileMask(f));
-    if (n > 1) score += kDoubled * (n - 1);
+    if (n > 1) score += w.doubled * (n - 1);
   }
   for (Bits p = us.pawns; p; p &= p - 1) {
     const int s = std::countr_zero(p);
@@ -164,21 +100,23 @@ Score pawnStructure(const Side& us, const Side& them, Bits occupied) {
     const Bits ahead = fillForward<White>(forward<White>(bit(s)));
     const Bits aheadSpan = ahead | east(ahead) | west(ahead);
     if (!(us.pawns & adjacent)) {
-      score += kIsolated;
+      score += w.isolated;
     } else {
       // No neighbour beside or behind it to back it, and its stop square is
       // held by an enemy pawn.
       const Bits behindOrBeside = fillForward<!White>(bit(s));
       const Bits support = (east(behindOrBeside) | west(behindOrBeside)) & us.pawns;
-      if (!support && (forward<White>(bit(s)) & theirAttacks)) score += kBackward;
+      if (!support && (forward<White>(bit(s)) & theirAttacks)) score += w.backward;
     }
     if (!(them.pawns & aheadSpan) && !(us.pawns & ahead)) {
       const int r = relativeRank<White>(s);
-      Score bonus = kPassed[r];
+      Score bonus = w.passed[r];
       const int stop = White ? s - 8 : s + 8;
       if (occupied & bit(stop)) bonus.mg /= 2, bonus.eg /= 2;
       if (us.king >= 0 && them.king >= 0 && r >= 3) {
-        bonus.eg += (distance(them.king, stop) * 5 - distance(us.king, stop) * 2) * (r - 2);
+        bonus.eg += (distance(them.king, stop) * w.passerTheirKing -
+                     distance(us.king, stop) * w.passerOurKing) *
+                    (r - 2);
       }
       score += bonus;
     }
@@ -188,7 +126,7 @@ Score pawnStructure(const Side& us, const Side& them, Bits occupied) {
 
 // Mobility, piece placement and the attacks on the enemy king of one side.
 template <bool White>
-Score pieces(const Board& b, const Side& us, const Side& them, int& phase) {
+Score pieces(const StrongWeights& w, const Board& b, const Side& us, const Side& them, int& phase) {
   const AttackTables& at = AttackTables::instance();
   Score score;
   const Bits own = White ? b.w_occupied : b.b_occupied;
@@ -202,12 +140,12 @@ Score pieces(const Board& b, const Side& us, const Side& them, int& phase) {
   const Bits theirPawnReach = pawnAttacks<!White>(fillForward<!White>(them.pawns));
 
   auto piece = [&](int kind, int s, Bits attacks) {
-    score += kMaterial[kind] + pieceSquare<White>(kind, s);
+    score += w.material[kind] + pieceSquare<White>(w, kind, s);
     phase += kPhaseWeight[kind];
-    score += kMobility[kind] * (std::popcount(attacks & area) - kMobilityBase[kind]);
+    score += w.mobility[kind] * (std::popcount(attacks & area) - kMobilityBase[kind]);
     if (const Bits hits = attacks & kingZone) {
       ++attackers;
-      attackWeight += kKingAttackWeight[kind] * std::popcount(hits);
+      attackWeight += w.kingAttack[kind] * std::popcount(hits);
     }
   };
   for (Bits m = us.knights; m; m &= m - 1) {
@@ -215,7 +153,7 @@ Score pieces(const Board& b, const Side& us, const Side& them, int& phase) {
     piece(1, s, at.knight_attacks[s]);
     const int r = relativeRank<White>(s);
     if (r >= 3 && r <= 5 && (ourPawnAttacks & bit(s)) && !(theirPawnReach & bit(s))) {
-      score += kKnightOutpost;
+      score += w.knightOutpost;
     }
   }
   for (Bits m = us.bishops; m; m &= m - 1) {
@@ -223,15 +161,15 @@ Score pieces(const Board& b, const Side& us, const Side& them, int& phase) {
     piece(2, s, at.bishopAttacks(s, b));
     const int r = relativeRank<White>(s);
     if (r >= 3 && r <= 5 && (ourPawnAttacks & bit(s)) && !(theirPawnReach & bit(s))) {
-      score += kBishopOutpost;
+      score += w.bishopOutpost;
     }
   }
-  if (std::popcount(us.bishops) >= 2) score += kBishopPair;
+  if (std::popcount(us.bishops) >= 2) score += w.bishopPair;
   for (Bits m = us.rooks; m; m &= m - 1) {
     const int s = std::countr_zero(m);
     piece(3, s, at.rookAttacks(s, b));
     const Bits file = fileMask(fileOf(s));
-    if (!(us.pawns & file)) score += (them.pawns & file) ? kRookHalfOpen : kRookOpen;
+    if (!(us.pawns & file)) score += (them.pawns & file) ? w.rookHalfOpen : w.rookOpen;
   }
   for (Bits m = us.queens; m; m &= m - 1) {
     const int s = std::countr_zero(m);
@@ -239,10 +177,10 @@ Score pieces(const Board& b, const Side& us, const Side& them, int& phase) {
   }
   for (Bits m = us.pawns; m; m &= m - 1) {
     const int s = std::countr_zero(m);
-    score += kMaterial[0] + pieceSquare<White>(0, s);
+    score += w.material[0] + pieceSquare<White>(w, 0, s);
   }
   if (attackers >= 2) {
-    int danger = std::min(attackWeight * attackWeight * 6 / 10, 500);
+    int danger = std::min(attackWeight * attackWeight * w.kingDanger / 100, w.kingDangerCap);
     if (!us.queens) danger /= 2;
     score.mg += danger;
   }
@@ -251,10 +189,10 @@ Score pieces(const Board& b, const Side& us, const Side& them, int& phase) {
 
 // The pawns before a king still near its first rank; a middlegame term.
 template <bool White>
-Score kingShelter(const Side& us, const Side& them) {
+Score kingShelter(const StrongWeights& w, const Side& us, const Side& them) {
   Score score;
   if (us.king < 0) return score;
-  score += pieceSquare<White>(5, us.king);
+  score += pieceSquare<White>(w, 5, us.king);
   if (relativeRank<White>(us.king) > 2) return score;
   const int kf = std::clamp(fileOf(us.king), 1, 6);
   // The ranks beyond the king's.
@@ -263,12 +201,12 @@ Score kingShelter(const Side& us, const Side& them) {
   for (int f = kf - 1; f <= kf + 1; ++f) {
     const Bits ours = us.pawns & fileMask(f) & span;
     if (!ours) {
-      score.mg -= (them.pawns & fileMask(f)) ? 12 : 22;
+      score.mg -= (them.pawns & fileMask(f)) ? w.shelterMissing : w.shelterOpen;
       continue;
     }
     const int nearest = White ? 63 - std::countl_zero(ours) : std::countr_zero(ours);
     const int rise = relativeRank<White>(nearest) - relativeRank<White>(us.king);
-    score.mg += rise <= 1 ? 10 : rise == 2 ? 4 : -4;
+    score.mg += rise <= 1 ? w.shelterNear : rise == 2 ? w.shelterFar : w.shelterAdvanced;
   }
   return score;
 }
@@ -286,15 +224,17 @@ StrongEvaluator::~StrongEvaluator() = default;
 
 std::int32_t StrongEvaluator::evaluate(const Board& board) const { return whiteScore(board); }
 
-std::int32_t StrongEvaluator::whiteScore(const Board& b) {
+std::int32_t StrongEvaluator::whiteScore(const Board& b) { return whiteScore(b, kStrongWeights); }
+
+std::int32_t StrongEvaluator::whiteScore(const Board& b, const StrongWeights& w) {
   const Side white = sideOf<true>(b), black = sideOf<false>(b);
   int phase = 0;
-  Score score = pieces<true>(b, white, black, phase);
-  score -= pieces<false>(b, black, white, phase);
-  score += pawnStructure<true>(white, black, b.occupied());
-  score -= pawnStructure<false>(black, white, b.occupied());
-  score += kingShelter<true>(white, black);
-  score -= kingShelter<false>(black, white);
+  Score score = pieces<true>(w, b, white, black, phase);
+  score -= pieces<false>(w, b, black, white, phase);
+  score += pawnStructure<true>(w, white, black, b.occupied());
+  score -= pawnStructure<false>(w, black, white, b.occupied());
+  score += kingShelter<true>(w, white, black);
+  score -= kingShelter<false>(w, black, white);
   phase = std::min(phase, kFullPhase);
   std::int32_t blended = (score.mg * phase + score.eg * (kFullPhase - phase)) / kFullPhase;
 
@@ -314,7 +254,7 @@ std::int32_t StrongEvaluator::whiteScore(const Board& b) {
 
 std::int32_t StrongEvaluator::relativeScore(const Board& board) {
   const std::int32_t score = whiteScore(board);
-  return (board.whiteToMove() ? score : -score) + kTempo;
+  return (board.whiteToMove() ? score : -score) + kStrongWeights.tempo;
 }
 
 }  // namespace tolvarine
