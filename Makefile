@@ -88,9 +88,11 @@ tsan: deps-run
 
 # The quick inner loop: the native engine, its unit tests and transcripts,
 # installing nothing beyond what make run does; make test is the whole proof.
-# (The cross-checks against stockfish and chess.js need test packages.)
+# (The cross-checks against stockfish and chess.js need test packages; the
+# tests labelled wallclock play on the wall clock for a minute and more.)
 check: deps-run native
-	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS) -E '^(crosscheck|stress|strict)\.'
+	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS) -E '^(crosscheck|stress|strict)\.' \
+	  -LE '^wallclock$$'
 
 run: deps-run
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -108,7 +110,8 @@ test: deps-test format-check native m32
 test-linux:
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(M32) --output-on-failure -j $(JOBS)
-	tests/compare_builds.sh $(NATIVE)/tolvarine $(M32)/tolvarine
+	tests/compare_builds.sh $(NATIVE)/tolvarine \
+	  $$(if [ -x $(M32)/run-tolvarine ]; then echo $(M32)/run-tolvarine; else echo $(M32)/tolvarine; fi)
 	tests/hardening/sanitizers.sh build/asan
 	tests/hardening/tsan.sh build/tsan
 	tests/hardening/valgrind.sh $(NATIVE)/tolvarine

@@ -98,7 +98,7 @@ void Board::setPositionWithString(std::string_view fen) {
 
   const bool chess960 = isChess960();
   flags = chess960 ? kChess960 : 0;
-  castling_rook_ = kStandardCastlingRooks;
+  castling_paths_ = kStandardCastlingPaths;
   while (pos < length && fen[pos] != 'w' && fen[pos] != 'b') ++pos;
   if (pos < length) {
     if (fen[pos] == 'w') flags |= kWhiteToMove;
@@ -155,8 +155,8 @@ void Board::readChess960Castling(std::string_view field) {
     const std::uint32_t right = white ? (hSide ? kWhiteKingside : kWhiteQueenside)
                                       : (hSide ? kBlackKingside : kBlackQueenside);
     flags |= right;
-    castling_rook_[std::countr_zero(right) - std::countr_zero(kBlackKingside)] =
-        static_cast<std::uint8_t>(rook);
+    castling_paths_[std::countr_zero(right) - std::countr_zero(kBlackKingside)] =
+        CastlingPath::between(king, rook);
   }
 }
 
@@ -165,7 +165,7 @@ void Board::setChess960(bool on) {
     flags |= kChess960;
   } else {
     flags &= ~kChess960;
-    castling_rook_ = kStandardCastlingRooks;
+    castling_paths_ = kStandardCastlingPaths;
     restrictCastlingToPieces();
   }
 }
@@ -500,26 +500,12 @@ inline void Board::removeMan(int piece, int square) {
   squares_[square] = kEmpty;
 }
 
-// The rook of a castling move: h-rook to the f-file, a-rook to the d-file.
-// Its bits flip the same way both ways; only the square table differs.
-inline void Board::moveCastlingRook(int mover, int from, int to, bool undo) {
-  const bool white = mover == kWhiteKing;
-  const int rookFrom = to < from ? from - 3 : from + 4;
-  const int rookTo = to < from ? from - 1 : from + 1;
-  const int rook = white ? kWhiteRook : kBlackRook;
-  const std::uint64_t both = bit(rookFrom) | bit(rookTo);
-  (white ? w_occupied : b_occupied) ^= both;
-  pieceBoard(rook) ^= both;
-  flipRotated(rookFrom, rookTo);
-  squares_[undo ? rookTo : rookFrom] = kEmpty;
-  squares_[undo ? rookFrom : rookTo] = static_cast<std::uint8_t>(rook);
-}
-
-// King and rook go to the squares of standard castling, either of them
+// King and rook go to the squares of standard castling, from the corner and
+// e-file or, on a Chess960 board, from wherever they stood, either of them
 // possibly standing there already or on the other's target: the bits flip by
 // the two men's start and end squares, which cancel where they coincide, and
 // the square table is cleared before it is filled.
-void Board::castleChess960(Move m, bool undo) {
+void Board::castle(Move m, bool undo) {
   const int king = getMovingPiece(m);
   const int rook = king == kWhiteKing ? kWhiteRook : kBlackRook;
   const int kingFrom = fromSquare(m), kingTo = castlingKingTo(m);
@@ -560,8 +546,9 @@ void Board::doSpecialMove(Move m) {
   const bool king = mover == kWhiteKing || mover == kBlackKing;
   const auto& value = piece_square_value;
 
-  if (king && isChess960Castling(m)) {
-    castleChess960(m, false);
+  // A king's capture is never castling, whatever its squares.
+  if (king && !isCapture(m) && isCastling(m)) {
+    castle(m, false);
     flags ^= kWhiteToMove;
     return;
   }
@@ -573,7 +560,6 @@ void Board::doSpecialMove(Move m) {
     squares_[to] = static_cast<std::uint8_t>(mover);
     if (king) {
       pieceBoard(white ? kWhiteKing : kBlackKing) ^= both;
-      if (isCastling(m)) moveCastlingRook(mover, from, to, false);
     } else {
       pieceBoard(mover) ^= both;
       material_ += value[mover][to] - value[mover][from];
@@ -641,8 +627,8 @@ void Board::undoSpecialMove(Move m) {
   const bool king = mover == kWhiteKing || mover == kBlackKing;
   const auto& value = piece_square_value;
 
-  if (king && isChess960Castling(m)) {
-    castleChess960(m, true);
+  if (king && !isCapture(m) && isCastling(m)) {
+    castle(m, true);
     return;
   }
   (white ? w_occupied : b_occupied) ^= both;
@@ -653,7 +639,6 @@ void Board::undoSpecialMove(Move m) {
     squares_[to] = kEmpty;
     if (king) {
       pieceBoard(white ? kWhiteKing : kBlackKing) ^= both;
-      if (isCastling(m)) moveCastlingRook(mover, from, to, true);
     } else {
       pieceBoard(mover) ^= both;
       material_ += value[mover][from] - value[mover][to];

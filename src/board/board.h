@@ -63,6 +63,46 @@ class EpHistory {
   std::size_t size_ = 0;
 };
 
+// Castling with one right, for a king and a rook on their home rank: king
+// and rook end on the squares of standard castling whatever their files.
+struct CastlingPath {
+  // Every square either man crosses, its target included, but the two men's
+  // own: it must be empty.
+  std::uint64_t empty = 0;
+  // The king's squares from its own to its target: none may be attacked.
+  std::uint64_t safe = 0;
+  std::uint8_t king = 0, rook = 0, kingTo = 0, rookTo = 0;
+  // The rook stands on the king's target or beyond it with a square behind
+  // it, so that it may hide the target from a slider on the rank until it
+  // moves away: the target is asked once more with the two men moved.
+  bool screens = false;
+
+  static constexpr CastlingPath between(int king, int rook) {
+    const int rank = king & ~7;
+    const bool hSide = rook < king;  // squares count from the h-file
+    CastlingPath p;
+    p.king = static_cast<std::uint8_t>(king);
+    p.rook = static_cast<std::uint8_t>(rook);
+    p.kingTo = static_cast<std::uint8_t>(rank + (hSide ? 1 : 5));  // g or c file
+    p.rookTo = static_cast<std::uint8_t>(rank + (hSide ? 2 : 4));  // f or d file
+    p.safe = span(king, p.kingTo);
+    p.empty =
+        (p.safe | span(rook, p.rookTo)) & ~(std::uint64_t{1} << king) & ~(std::uint64_t{1} << rook);
+    const int corner = rank + (hSide ? 0 : 7);
+    p.screens = rook != corner && (hSide ? rook <= p.kingTo : rook >= p.kingTo);
+    return p;
+  }
+  friend bool operator==(const CastlingPath&, const CastlingPath&) = default;
+
+ private:
+  // The squares from a to b of one rank, both included.
+  static constexpr std::uint64_t span(int a, int b) {
+    std::uint64_t bits = 0;
+    for (int s = std::min(a, b); s <= std::max(a, b); ++s) bits |= std::uint64_t{1} << s;
+    return bits;
+  }
+};
+
 // A position: fifteen bitboards, the flags word and the stack of double-push
 // origins. The square-to-piece table, the king squares and the material sum
 // are derived data that make, unmake and addPiece keep in step with the
@@ -103,11 +143,14 @@ class Board {
   // the rights of standard castling.
   bool isChess960() const { return (flags & kChess960) != 0; }
   void setChess960(bool on);
-  // The square of the rook that the right (kWhiteKingside, ...) castles
-  // with; the corners on a standard board. Meaningful while the right is held.
-  int castlingRookSquare(std::uint32_t right) const {
-    return castling_rook_[std::countr_zero(right) - std::countr_zero(kBlackKingside)];
+  // What castling with the right (kWhiteKingside, ...) asks of the board,
+  // worked out when the rights are read; the standard castling's on a
+  // standard board. Meaningful while the right is held.
+  const CastlingPath& castlingPath(std::uint32_t right) const {
+    return castling_paths_[std::countr_zero(right) - std::countr_zero(kBlackKingside)];
   }
+  // The square of the rook that the right castles with.
+  int castlingRookSquare(std::uint32_t right) const { return castlingPath(right).rook; }
 
   // The reports of impossible values met since the last call ("ERROR :
   // Unknown value in ..."), whole lines; the board writes nothing itself.
@@ -261,8 +304,7 @@ class Board {
   void restoreRights(Move m);
   void removeMan(int piece, int square);
   void putMan(int piece, int square);
-  void moveCastlingRook(int mover, int from, int to, bool undo);
-  void castleChess960(Move m, bool undo);
+  void castle(Move m, bool undo);
   void restrictCastlingToPieces();
   void readChess960Castling(std::string_view field);
   bool sameCastlingRooks(const Board& other) const;
@@ -277,9 +319,10 @@ class Board {
   std::uint8_t squares_[64] = {};
   std::int32_t material_ = 0;
   // By right, in flag order: black's h-side and a-side, then White's.
-  static constexpr std::array<std::uint8_t, 4> kStandardCastlingRooks = {kSquareH8, kSquareA8,
-                                                                         kSquareH1, kSquareA1};
-  std::array<std::uint8_t, 4> castling_rook_ = kStandardCastlingRooks;
+  static constexpr std::array<CastlingPath, 4> kStandardCastlingPaths = {
+      CastlingPath::between(kSquareE8, kSquareH8), CastlingPath::between(kSquareE8, kSquareA8),
+      CastlingPath::between(kSquareE1, kSquareH1), CastlingPath::between(kSquareE1, kSquareA1)};
+  std::array<CastlingPath, 4> castling_paths_ = kStandardCastlingPaths;
   std::string diagnostics_;
 };
 

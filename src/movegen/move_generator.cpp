@@ -151,49 +151,43 @@ template <bool White, typename List>
   }
 }
 
-// The squares from a to b, both included, of one rank.
-inline std::uint64_t rankSpan(int a, int b) {
-  const int low = std::min(a, b), high = std::max(a, b);
-  return (bit(high) << 1) - bit(low);  // for a1 the shift gives 0; the unsigned difference holds
-}
-
-// Chess960 castling of the king on `k` with the rook of `right`: the squares
-// the king and the rook cross, their targets included, empty but for the two
-// of them; the king's squares from its own to its target not attacked; and
-// the target not attacked once the rook has left, for the rook may screen it
-// from a slider behind it on the rank.
+// Whether the king may castle along `path`, the squares it and its rook
+// cross found empty: the king's own square (unless the caller knows it safe,
+// in `known_safe`) and those it crosses to its target not attacked; and,
+// where the rook hides the target from the rank behind it, the target not
+// attacked once both men have moved.
 template <bool White>
-bool chess960CastlingAllowed(const MoveGenerator& generator, const Board& board, int k,
-                             std::uint32_t right) {
-  const int rook = board.castlingRookSquare(right);
-  if (board.pieceAt(rook) != Side<White>::kRook) return false;
-  const Move m = makeMove(k, rook, Side<White>::kKing) | kChess960CastlingBit;
-  const int kingTo = castlingKingTo(m), rookTo = castlingRookTo(m);
-  const std::uint64_t others = board.occupied() & ~bit(k) & ~bit(rook);
-  if (others & (rankSpan(k, kingTo) | rankSpan(rook, rookTo))) return false;
-  for (int s = std::min(k, kingTo); s <= std::max(k, kingTo); ++s) {
-    if (generator.isSquareAttacked(board, s, !White)) return false;
+[[gnu::noinline]] bool castlingSafe(const MoveGenerator& generator, const Board& board,
+                                    const CastlingPath& path, std::uint64_t known_safe) {
+  for (std::uint64_t s = path.safe & ~known_safe; s; s &= s - 1) {
+    if (generator.isSquareAttacked(board, lowestSquare(s), !White)) return false;
   }
+  if (!path.screens) [[likely]]
+    return true;
   // Flips cancel where a man's target is the other's start.
   Occupancy after(board);
-  after.flip(k);
-  after.flip(rook);
-  after.flip(kingTo);
-  after.flip(rookTo);
+  after.flip(path.king);
+  after.flip(path.rook);
+  after.flip(path.kingTo);
+  after.flip(path.rookTo);
   const std::uint64_t straight =
       White ? board.b_rook() | board.b_queen() : board.w_rook() | board.w_queen();
-  return !(attacks().rookAttacks(kingTo, after) & straight);
+  return !(attacks().rookAttacks(path.kingTo, after) & straight);
 }
 
+// Calls f with the path of each right the king on `k` may castle with now,
+// the h-side's first. Most paths are blocked: that test stays inline.
 template <bool White, typename F>
-inline void forEachChess960Castling(const MoveGenerator& generator, const Board& board, int k,
-                                    F f) {
+[[gnu::always_inline]] inline void forEachCastling(const MoveGenerator& generator,
+                                                   const Board& board, int k,
+                                                   std::uint64_t known_safe, F f) {
   using S = Side<White>;
   for (const std::uint32_t right : {S::kKingsideRight, S::kQueensideRight}) {
-    if ((board.flags & right) && chess960CastlingAllowed<White>(generator, board, k, right)) {
-      f(makeMove(k, board.castlingRookSquare(right), S::kKing) | kChess960CastlingBit |
-        rightsLostByMover<White>(board, S::kKing, k));
-    }
+    if (!(board.flags & right)) continue;
+    const CastlingPath& path = board.castlingPath(right);
+    if (!(board.occupied() & path.empty) && path.king == k &&
+        castlingSafe<White>(generator, board, path, known_safe))
+      f(path);
   }
 }
 
@@ -256,27 +250,18 @@ void MoveGenerator::nonCaptures(const Board& board, MoveList& list) const {
       case S::kQueen: addTargets(s, piece, attacks().queenAttacks(s, board)); break;
       default: {
         std::uint64_t targets = attacks().king_attacks[s];
-        constexpr int kHome = White ? kSquareE1 : kSquareE8;
-        if (!(board.flags & (S::kKingsideRight | S::kQueensideRight))) {
-          // No right: the king's own moves only.
-        } else if (board.flags & kChess960) [[unlikely]] {
-          forEachChess960Castling<White>(*this, board, s, [&](Move m) { list.push(m); });
-        } else if (s == kHome) {
-          // Castling: squares between king and rook empty, and neither the
-          // king's square nor the two it crosses attacked.
-          constexpr int kF = kHome - 1, kG = kHome - 2, kD = kHome + 1, kC = kHome + 2,
-                        kB = kHome + 3;
-          const bool byWhite = !White;
-          if ((board.flags & S::kKingsideRight) && (empty & bit(kF)) && (empty & bit(kG)) &&
-              !isSquareAttacked(board, kHome, byWhite) && !isSquareAttacked(board, kF, byWhite) &&
-              !isSquareAttacked(board, kG, byWhite)) {
-            targets |= bit(kG);
-          }
-          if ((board.flags & S::kQueensideRight) && (empty & bit(kD)) && (empty & bit(kC)) &&
-              (empty & bit(kB)) && !isSquareAttacked(board, kHome, byWhite) &&
-              !isSquareAttacked(board, kD, byWhite) && !isSquareAttacked(board, kC, byWhite)) {
-            targets |= bit(kC);
-          }
+        if (board.flags & (S::kKingsideRight | S::kQueensideRight)) {
+          // Standard castling is the king's move to its target, walked with
+          // its other targets; Chess960's the king's move onto its rook,
+          // listed before them.
+          forEachCastling<White>(*this, board, s, 0, [&](const CastlingPath& path) {
+            if (board.isChess960()) [[unlikely]] {
+              list.push(makeMove(s, path.rook, S::kKing) | kChess960CastlingBit |
+                        rightsLostByMover<White>(board, S::kKing, s));
+            } else {
+              targets |= bit(path.kingTo);
+            }
+          });
         }
         addTargets(s, S::kKing, targets);
         break;
@@ -375,8 +360,8 @@ bool MoveGenerator::isLegal(const Board& board, Move m) const {
   }
   const int from = fromSquare(m), to = toSquare(m);
   const bool kingMoves = getMovingPiece(m) == (white ? kWhiteKing : kBlackKing);
-  // The generator castles only when the king's square and the two it
-  // crosses are safe, and the rook then covers the square the king left.
+  // The generator castles only when the king's squares from its own to its
+  // target are safe, the target with the rook moved: nothing left to ask.
   if (kingMoves && isCastling(m)) return true;
 
   Occupancy after(board);
@@ -580,22 +565,11 @@ int MoveGenerator::countLegal(const Board& board) const {
       count += attacked ? 0 : 1;
     }
   }
-  constexpr int kHome = White ? kSquareE1 : kSquareE8;
   const std::uint64_t ownPawns = White ? board.w_pawn() : board.b_pawn();
-  if (!(board.flags & (S::kKingsideRight | S::kQueensideRight)) || checkers) {
-    // No castling.
-  } else if (board.flags & kChess960) [[unlikely]] {
-    forEachChess960Castling<White>(*this, board, k, [&](Move) { ++count; });
-  } else if (k == kHome) {
-    constexpr int kF = kHome - 1, kG = kHome - 2, kD = kHome + 1, kC = kHome + 2, kB = kHome + 3;
-    const bool byWhite = !White;
-    if ((board.flags & S::kKingsideRight) && (empty & bit(kF)) && (empty & bit(kG)) &&
-        !isSquareAttacked(board, kF, byWhite) && !isSquareAttacked(board, kG, byWhite))
-      ++count;
-    if ((board.flags & S::kQueensideRight) && (empty & bit(kD)) && (empty & bit(kC)) &&
-        (empty & bit(kB)) && !isSquareAttacked(board, kD, byWhite) &&
-        !isSquareAttacked(board, kC, byWhite))
-      ++count;
+  // Castling, as the generator offers it; out of check, the king's own
+  // square is known safe.
+  if ((board.flags & (S::kKingsideRight | S::kQueensideRight)) && !checkers) {
+    forEachCastling<White>(*this, board, k, bit(k), [&](const CastlingPath&) { ++count; });
   }
   // En passant, made as the generator makes it and tested in full: it takes
   // a man off a square it does not move to.

@@ -1,11 +1,14 @@
-// Chess960 boards: the castling field read and written in both forms, the
-// start positions by number, and castling made and taken back.
+// Chess960 boards: the castling field read and written in both forms, what
+// each right asks of the board, the start positions by number, and castling
+// made and taken back.
 #include "board/chess960.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "board/position_key.h"
 #include "test_support.h"
@@ -18,6 +21,14 @@ using testing::findMove;
 using testing::snapshot;
 
 int sq(const char* name) { return squareFromName(name[0], name[1]); }
+
+// The squares of a list of names, "f1 g1".
+std::uint64_t squares(std::string_view names) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i + 1 < names.size(); i += 3)
+    bits |= std::uint64_t{1} << squareFromName(names[i], names[i + 1]);
+  return bits;
+}
 
 TEST(Chess960Fen, CastlingFieldInBothForms) {
   struct Case {
@@ -111,6 +122,49 @@ TEST(Chess960Fen, EqualsComparesTheRightsRooks) {
   const Board outer("4k3/8/8/8/8/8/8/4KRR1 w G - 0 1", true);
   EXPECT_FALSE(inner.equals(outer));
   EXPECT_TRUE(inner.equals(Board("4k3/8/8/8/8/8/8/4KRR1 w F - 0 1", true)));
+}
+
+TEST(CastlingPath, SquaresToBeEmptyAndSafe) {
+  struct Case {
+    const char* king;
+    const char* rook;
+    const char* empty;
+    const char* safe;
+    bool screens;
+  };
+  const Case cases[] = {
+      {"e1", "h1", "f1 g1", "e1 f1 g1", false},  // standard
+      {"e1", "a1", "b1 c1 d1", "c1 d1 e1", false},
+      {"e8", "a8", "b8 c8 d8", "c8 d8 e8", false},
+      {"b1", "a1", "c1 d1", "b1 c1", false},  // the king moves toward the h-file
+      {"g1", "h1", "f1", "g1", false},        // the king stays
+      {"c1", "a1", "b1 d1", "c1", false},
+      {"e1", "f1", "g1", "e1 f1 g1", false},  // the rook stays
+      {"f1", "g1", "", "f1 g1", true},        // they swap, h1 behind the rook
+      {"d1", "c1", "", "c1 d1", true},
+      {"d1", "b1", "c1", "c1 d1", true},  // a1 behind the rook
+      {"g8", "b8", "c8 d8 e8 f8", "c8 d8 e8 f8 g8", true},
+  };
+  for (const Case& c : cases) {
+    const CastlingPath path = CastlingPath::between(sq(c.king), sq(c.rook));
+    EXPECT_EQ(path.empty, squares(c.empty)) << c.king << c.rook;
+    EXPECT_EQ(path.safe, squares(c.safe)) << c.king << c.rook;
+    EXPECT_EQ(path.screens, c.screens) << c.king << c.rook;
+  }
+}
+
+// Each new position, and unmarking, sets the paths afresh: none stays from
+// the rooks of an earlier one.
+TEST(CastlingPath, SetWhenTheRightsAreRead) {
+  Board board("rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", true);
+  EXPECT_EQ(board.castlingPath(kWhiteQueenside), CastlingPath::between(sq("b1"), sq("a1")));
+  EXPECT_EQ(board.castlingPath(kBlackKingside), CastlingPath::between(sq("b8"), sq("h8")));
+  board.setPositionWithString("rkr5/8/8/8/8/8/8/RKR5 w CAca - 0 1");
+  EXPECT_EQ(board.castlingPath(kWhiteKingside), CastlingPath::between(sq("b1"), sq("c1")));
+  board.setChess960(false);
+  board.setPositionWithString(std::string(kInitialPosition));
+  EXPECT_EQ(board.castlingPath(kWhiteKingside), CastlingPath::between(sq("e1"), sq("h1")));
+  EXPECT_EQ(board.castlingPath(kBlackQueenside), CastlingPath::between(sq("e8"), sq("a8")));
 }
 
 TEST(Chess960StartPosition, ScharnaglNumbers) {

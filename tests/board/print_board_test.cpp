@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "test_support.h"
 
@@ -10,56 +11,53 @@ namespace {
 
 std::string printed(const Board& b) { return b.printBoard(); }
 
-constexpr const char* kBorder = "   +---+---+---+---+---+---+---+---+\n";
-constexpr const char* kEmptyRank = " |   |   |   |   |   |   |   |   |\n";
-
-TEST(PrintBoard, InitialPositionByteForByte) {
-  std::string expected = "\n";
-  expected += kBorder;
-  expected += " 8 | *R| *N| *B| *Q| *K| *B| *N| *R|\n";
-  expected += kBorder;
-  expected += " 7 | *P| *P| *P| *P| *P| *P| *P| *P|\n";
-  for (const char rank : {'6', '5', '4', '3'}) {
-    expected += kBorder;
-    expected += ' ';
-    expected += rank;
-    expected += kEmptyRank;
-  }
-  expected += kBorder;
-  expected += " 2 | P | P | P | P | P | P | P | P |\n";
-  expected += kBorder;
-  expected += " 1 | R | N | B | Q | K | B | N | R |\n";
-  expected += kBorder;
-  expected += ".    a   b   c   d   e   f   g   h\n";
-  expected += "Roques:KQkq\n";
-
-  const Board b(kInitialPosition);
-  EXPECT_EQ(printed(b), expected);
-  // the board itself writes nothing
-  EXPECT_EQ(testing::captureStdout([&] { (void)b.printBoard(); }), "");
+// The diagram around its rank rows (given after a line end, one a line,
+// eighth rank first): a border above each, then the file letters and the
+// castling rights.
+std::string framed(const std::string& ranks, const std::string& rights) {
+  const std::string border = "   +---+---+---+---+---+---+---+---+\n";
+  std::istringstream rows(ranks.substr(1));
+  std::string text = "\n";
+  for (std::string row; std::getline(rows, row);) text += border + row + "\n";
+  return text + border + ".    a   b   c   d   e   f   g   h\n" + "Roques:" + rights + "\n";
 }
 
-TEST(PrintBoard, EveryPieceAndTheRightsInTheirOrder) {
-  const Board b("rnbqk3/p6P/8/8/8/8/P6p/RNBQK3 b qQ - 0 1");
-  std::string expected = "\n";
-  expected += kBorder;
-  expected += " 8 | *R| *N| *B| *Q| *K|   |   |   |\n";
-  expected += kBorder;
-  expected += " 7 | *P|   |   |   |   |   |   | P |\n";
-  for (const char rank : {'6', '5', '4', '3'}) {
-    expected += kBorder;
-    expected += ' ';
-    expected += rank;
-    expected += kEmptyRank;
+TEST(PrintBoard, WholeDiagramByteForByte) {
+  struct Case {
+    std::string_view fen;
+    const char* ranks;
+    const char* rights;
+  };
+  const Case cases[] = {
+      {kInitialPosition, R"(
+ 8 | *R| *N| *B| *Q| *K| *B| *N| *R|
+ 7 | *P| *P| *P| *P| *P| *P| *P| *P|
+ 6 |   |   |   |   |   |   |   |   |
+ 5 |   |   |   |   |   |   |   |   |
+ 4 |   |   |   |   |   |   |   |   |
+ 3 |   |   |   |   |   |   |   |   |
+ 2 | P | P | P | P | P | P | P | P |
+ 1 | R | N | B | Q | K | B | N | R |)",
+       "KQkq"},
+      // Every piece of both colours, pawns on their last ranks, and the
+      // rights in the printed order whatever the text's.
+      {"rnbqk3/p6P/8/8/8/8/P6p/RNBQK3 b qQ - 0 1", R"(
+ 8 | *R| *N| *B| *Q| *K|   |   |   |
+ 7 | *P|   |   |   |   |   |   | P |
+ 6 |   |   |   |   |   |   |   |   |
+ 5 |   |   |   |   |   |   |   |   |
+ 4 |   |   |   |   |   |   |   |   |
+ 3 |   |   |   |   |   |   |   |   |
+ 2 | P |   |   |   |   |   |   | *P|
+ 1 | R | N | B | Q | K |   |   |   |)",
+       "Qq"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(printed(Board(c.fen)), framed(c.ranks, c.rights)) << c.fen;
   }
-  expected += kBorder;
-  expected += " 2 | P |   |   |   |   |   |   | *P|\n";
-  expected += kBorder;
-  expected += " 1 | R | N | B | Q | K |   |   |   |\n";
-  expected += kBorder;
-  expected += ".    a   b   c   d   e   f   g   h\n";
-  expected += "Roques:Qq\n";
-  EXPECT_EQ(printed(b), expected);
+  // the board itself writes nothing
+  const Board b(kInitialPosition);
+  EXPECT_EQ(testing::captureStdout([&] { (void)b.printBoard(); }), "");
 }
 
 TEST(PrintBoard, RightsLine) {

@@ -1,14 +1,17 @@
 #!/bin/sh
-# Usage: options_table.sh ENGINE README
-# Fails unless README's options table lists exactly the options the engine
-# offers, no more and no fewer: each row's UCI name and xboard name (a cell
-# that does not start with a name in backquotes: not offered in that
-# protocol) with its type and default (and a spin's range), against the
-# option lines of the engine's "uci" block and the option features of its
-# "protover 2".
+# Usage: options_table.sh ENGINE README [MANUAL]
+# Fails unless README's options table (and the options table of the manual
+# page MANUAL, when given) lists exactly the options the engine offers, no
+# more and no fewer: each row's UCI name and xboard name (a cell that does
+# not start with a name in backquotes, or in the manual a dash: not offered
+# in that protocol) with its type and default (and a spin's range), against
+# the option lines of the engine's "uci" block and the option features of
+# its "protover 2". Each row of the manual's table must also have its own
+# entry below it (a tagged paragraph under either of its names).
 set -u
 engine=$1
 readme=$2
+manual=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -66,22 +69,62 @@ table {
   if ((name = named($3)) != "") print "xboard|" name "|" desc
 }' "$readme" > "$work/readme"
 
-if [ ! -s "$work/readme" ]; then
-  echo "$readme: no options table (a header row \"| UCI | xboard | ...\") found"
-  exit 1
-fi
 if [ ! -s "$work/engine" ]; then
   echo "$engine printed no option in uci nor in protover 2"
   exit 1
 fi
 LC_ALL=C sort "$work/engine" > "$work/engine.sorted"
-LC_ALL=C sort "$work/readme" > "$work/readme.sorted"
-if cmp -s "$work/engine.sorted" "$work/readme.sorted"; then exit 0; fi
 
-show() { awk -F'|' -v where="$1" '{ printf "  %s option \"%s\" (%s) %s\n", $1, $2, $3, where }'; }
-echo "README's options table ($readme) and the engine ($engine) disagree:"
-LC_ALL=C comm -23 "$work/engine.sorted" "$work/readme.sorted" |
-  show "is offered by the engine; the table does not list it so"
-LC_ALL=C comm -13 "$work/engine.sorted" "$work/readme.sorted" |
-  show "is in the table; the engine does not offer it so"
-exit 1
+# compare WHAT FILE DOC_LIST: whether the document's list is the engine's.
+status=0
+compare() {
+  if [ ! -s "$3" ]; then
+    echo "$2: no options table (a header row UCI, xboard, type and default) found"
+    status=1
+    return
+  fi
+  LC_ALL=C sort "$3" > "$3.sorted"
+  cmp -s "$work/engine.sorted" "$3.sorted" && return
+  show() { awk -F'|' -v where="$1" '{ printf "  %s option \"%s\" (%s) %s\n", $1, $2, $3, where }'; }
+  echo "$1 ($2) and the engine ($engine) disagree:"
+  LC_ALL=C comm -23 "$work/engine.sorted" "$3.sorted" |
+    show "is offered by the engine; the table does not list it so"
+  LC_ALL=C comm -13 "$work/engine.sorted" "$3.sorted" |
+    show "is in the table; the engine does not offer it so"
+  status=1
+}
+compare "README's options table" "$readme" "$work/readme"
+
+if [ -n "$manual" ]; then
+  # The manual's table: tab-separated rows of a tbl table whose header row
+  # is "UCI<tab>xboard<tab>type, default", a dash for no name; and the
+  # tagged paragraphs (".TP", then ".B NAME") of its section.
+  sed -e 's/\\-/-/g' -e 's/\\(em/-/g' "$manual" | awk -F'\t' -v rows="$work/manual.rows" '
+function trim(s) { gsub(/^[ \t"]+|[ \t"]+$/, "", s); return s }
+/^\.TS/ { format = 1; next }
+format { if (/\.$/) format = 0; next }
+/^UCI\txboard\ttype, default$/ { table = 1; next }
+table && /^\.TE/ { table = 0; next }
+table && $0 == "_" { next }
+table {
+  desc = trim($3)
+  gsub(/,/, "", desc)
+  gsub(/ to /, " ", desc)
+  if ($1 != "-") print "uci|" $1 "|" desc
+  if ($2 != "-") print "xboard|" $2 "|" desc
+  print $1 "|" $2 > rows
+  next
+}
+/^\.SH/ { section = $0 ~ /^\.SH "?OPTIONS IN THE INTERFACE/ }
+section && tagged && /^\.B / { print "entry|" trim(substr($0, 4)) }
+{ tagged = /^\.TP/ }' > "$work/manual.all"
+  grep -v '^entry|' "$work/manual.all" > "$work/manual"
+  compare "The manual page's options table" "$manual" "$work/manual"
+  if [ -s "$work/manual.rows" ]; then
+    while IFS='|' read -r uci xboard; do
+      grep -qxF -e "entry|$uci" -e "entry|$xboard" "$work/manual.all" ||
+        { echo "$manual: the option $uci ($xboard) has no entry of its own"; status=1; }
+    done < "$work/manual.rows"
+  fi
+fi
+exit $status

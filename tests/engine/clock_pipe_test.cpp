@@ -98,6 +98,10 @@ TEST(ClockPipe, SubSecondSuddenDeathShareSearchesPastDepthThree) {
   EXPECT_GE(deepestThinking(engine.lines(), from), 4);
 }
 
+// Sessions that play on the wall clock for many seconds (these two: a
+// minute and ten seconds) go in the suite WallClockGame, which make check
+// leaves to make test.
+
 // A minute for the whole game, played for 80 moves against an opponent
 // that answers at once (the engine itself under "st 0"), with "time" sent
 // as a clock that ran for each move on the wall clock. A game that ends
@@ -105,7 +109,7 @@ TEST(ClockPipe, SubSecondSuddenDeathShareSearchesPastDepthThree) {
 // only. The share never counts down: the "tl" line always shares over the
 // same 32 moves and the figure granted never rises, a tenth of the clock is
 // still there at move 80, and most of it has been used.
-TEST(ClockPipe, SuddenDeathOverEightyMoves) {
+TEST(WallClockGame, SuddenDeathOverEightyMoves) {
   EnginePipe engine;
   EnginePipe opponent;
   startXboard(engine);
@@ -167,7 +171,7 @@ TEST(ClockPipe, SuddenDeathOverEightyMoves) {
 
 // Ten positions of every kind, each searched for the whole of its second,
 // less Move Overhead.
-TEST(ClockPipe, UciMovetimeIsSpent) {
+TEST(WallClockGame, UciMovetimeIsSpent) {
   const char* fens[] = {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
       "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
