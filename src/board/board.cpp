@@ -16,6 +16,23 @@ namespace {
 
 constexpr std::uint64_t bit(int square) { return std::uint64_t{1} << square; }
 
+// The rights a standard castling field names more than once (KQkqK): such a
+// right is not granted, as a letter of no right grants nothing.
+std::uint32_t namedTwice(std::string_view field) {
+  std::uint32_t named = 0;
+  std::uint32_t twice = 0;
+  for (const char c : field) {
+    const std::uint32_t right = c == 'K'   ? kWhiteKingside
+                                : c == 'Q' ? kWhiteQueenside
+                                : c == 'k' ? kBlackKingside
+                                : c == 'q' ? kBlackQueenside
+                                           : 0;
+    if (named & right) twice |= right;
+    named |= right;
+  }
+  return twice;
+}
+
 int pieceFromFenLetter(char c) {
   switch (c) {
     case 'P': return kWhitePawn;
@@ -103,12 +120,16 @@ void Board::setPositionWithString(std::string_view fen) {
   if (pos < length) {
     if (fen[pos] == 'w') flags |= kWhiteToMove;
     ++pos;
+    // The castling field: the word after the side to move.
+    std::size_t start = pos;
+    while (start < length && fen[start] == ' ') ++start;
+    std::size_t end = start;
+    while (end < length && fen[end] != ' ') ++end;
+    const std::string_view field = fen.substr(start, end - start);
     if (chess960) {
       // Its letters name files too: the field is read apart from the rest.
-      while (pos < length && fen[pos] == ' ') ++pos;
-      const std::size_t start = pos;
-      while (pos < length && fen[pos] != ' ') ++pos;
-      readChess960Castling(fen.substr(start, pos - start));
+      readChess960Castling(field);
+      pos = end;
     }
     for (; pos < length; ++pos) {
       const char c = fen[pos];
@@ -120,6 +141,7 @@ void Board::setPositionWithString(std::string_view fen) {
       }
       if (c >= 'a' && c <= 'h') flags |= static_cast<std::uint32_t>(c - 'a' + 1);
     }
+    if (!chess960) flags &= ~namedTwice(field);
   }
   if (!chess960) restrictCastlingToPieces();
   grantEnPassantFromText(fen);
@@ -130,6 +152,8 @@ void Board::setPositionWithString(std::string_view fen) {
 // side's one king on its back rank and the rook on the same rank; which side
 // of the king the rook stands on tells the right.
 void Board::readChess960Castling(std::string_view field) {
+  std::uint32_t named = 0;
+  std::uint32_t twice = 0;
   for (const char c : field) {
     const bool white = c >= 'A' && c <= 'Z';
     const char letter = white ? c : static_cast<char>(c - 'a' + 'A');
@@ -154,9 +178,16 @@ void Board::readChess960Castling(std::string_view field) {
     const bool hSide = rook < king;
     const std::uint32_t right = white ? (hSide ? kWhiteKingside : kWhiteQueenside)
                                       : (hSide ? kBlackKingside : kBlackQueenside);
-    flags |= right;
+    if (named & right) twice |= right;
+    named |= right;
     castling_paths_[std::countr_zero(right) - std::countr_zero(kBlackKingside)] =
         CastlingPath::between(king, rook);
+  }
+  // A right named twice (HG, KH) is as bad as a letter with no rook behind
+  // it: neither letter grants it.
+  flags |= named & ~twice;
+  for (int i = 0; i < 4; ++i) {
+    if (twice & (kBlackKingside << i)) castling_paths_[i] = kStandardCastlingPaths[i];
   }
 }
 

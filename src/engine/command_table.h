@@ -10,11 +10,14 @@
 namespace tolvarine {
 
 class CommandInput;
+struct XboardSession;
 
-// What a handler is given: the engine, the rest of its line, and the input
-// a search listens to (none: nothing interrupts it).
+// What a handler is given: the engine, xboard's dialogue (which UCI's
+// handlers leave alone but for "xboard"), the rest of its line, and the
+// input a search listens to (none: nothing interrupts it).
 struct Call {
   Engine& engine;
+  XboardSession& xboard;
   TokenReader& tokens;
   CommandInput* input;
 
@@ -36,13 +39,8 @@ inline Handler findHandler(std::span<const Command> table, std::string_view keyw
   return nullptr;
 }
 
-// Each protocol's table, and what xboard does besides.
+// Each protocol's table.
 std::span<const Command> xboardCommands();
 std::span<const Command> uciCommands();
-// A move sent bare, as protocol 1 interfaces and people at a terminal do.
-void playBareMove(const Call& call, std::string_view text);
-// What the engine does between commands in xboard mode: analyse, or ponder
-// after its own move.
-void xboardIdle(const Call& call);
 
 }  // namespace tolvarine

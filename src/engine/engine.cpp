@@ -5,6 +5,7 @@
 
 #include "book/opening_book.h"
 #include "engine/benchmark.h"
+#include "engine/limits.h"
 #include "search/alpha_beta_negamax_searcher.h"
 #include "search/strong_searcher.h"
 
@@ -21,26 +22,6 @@ Engine::Engine(Output output)
       book_(std::make_unique<OpeningBook>(&bookReport_)) {}
 
 Engine::~Engine() = default;
-
-void applyCommandLine(Engine& engine, int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg(argv[i]);
-    for (const Option& o : options()) {
-      if (o.commandLine.empty() || arg != o.commandLine) continue;
-      Settings changed = engine.settings();
-      if (o.type == Option::Type::Check) {
-        setFromSwitch(changed, o, {});
-      } else if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
-        // A spin's value is a number: "-elo -book" leaves -book to be read
-        // as a switch.
-        setFromSwitch(changed, o, argv[++i]);
-      } else {
-        continue;
-      }
-      engine.setOption(o, changed);
-    }
-  }
-}
 
 void Engine::setOption(const Option& option, std::string_view value) {
   Settings changed = settings_;
@@ -199,8 +180,7 @@ std::optional<std::string> Engine::hint() {
   Searcher& chosen = searcher();
   SearchReport* const report = chosen.report;
   chosen.report = nullptr;
-  SearchLimits limits = budgetOnly(0.0f);
-  limits.maxDepth = 3;
+  const SearchLimits limits = hintLimits();
   Board position(game_.board());
   // The game as it stands now, not as the last search had it.
   prepareSearch(true);
@@ -243,7 +223,7 @@ bool Engine::playUserMove(std::string_view text) {
 
 bool Engine::setPosition(std::string_view fen) {
   if (!game_.set(fen, settings_.chess960)) return false;
-  timeControl.startGame();
+  ++positionsSet_;
   return true;
 }
 
@@ -255,7 +235,6 @@ void Engine::takeBack(int plies) {
     const bool bookTold = bookInStep() && book_->lastMove() == move;
     game_.takeBack();
     if (bookTold) book_->takeBackLastMove();
-    timeControl.noteUncountedMove(game_.board().whiteToMove(), -1);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +16,6 @@
 #include "engine/output.h"
 #include "engine/protocol.h"
 #include "engine/report.h"
-#include "engine/time_control.h"
 #include "search/search_limits.h"
 
 namespace tolvarine {
@@ -52,8 +52,6 @@ class Engine {
   // Every setting at once, as a fresh process has them when `settings` is
   // default-constructed.
   void configure(const Settings& settings);
-  // xboard "hard" and "easy".
-  void setXboardPonder(bool on) { settings_.xboardPonder = on; }
   // xboard "variant": whether the positions set from now on are Chess960.
   void setChess960(bool on) { settings_.chess960 = on; }
 
@@ -85,8 +83,10 @@ class Engine {
   // Plays a move received from the interface when its code is one of the
   // generated moves; otherwise prints the rejection report and returns false.
   bool playUserMove(std::string_view text);
-  // Replaces the game's position (see Game::set); a new game for the clock.
+  // Replaces the game's position (see Game::set).
   bool setPosition(std::string_view fen);
+  // How many positions have been set: a new game for whoever counts its moves.
+  std::uint64_t positionsSet() const { return positionsSet_; }
   // Takes back the last `plies` moves played since the position was set, or
   // as many as there are. The book takes back those it was told.
   void takeBack(int plies);
@@ -114,8 +114,6 @@ class Engine {
   // The book's own board is the game position: only then may it be consulted
   // or told a move.
   bool bookInStep() const;
-
-  TimeControl timeControl;
 
  private:
   // The settings a search reads, and under the full rules the game's
@@ -156,11 +154,7 @@ class Engine {
   // The reply the last engine move expects, and the game after that move.
   Move expectedReply_ = kNoMove;
   std::unique_ptr<Board> afterEngineMove_;
+  std::uint64_t positionsSet_ = 0;
 };
-
-// The command line's switches, as the options table names them (-book,
-// -variety, -rules, -strong, and -elo N: the strength limited to level N); every
-// other argument is ignored.
-void applyCommandLine(Engine& engine, int argc, const char* const* argv);
 
 }  // namespace tolvarine

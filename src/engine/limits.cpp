@@ -19,17 +19,26 @@ void keepOverhead(SearchLimits& limits, const Settings& settings) {
   }
 }
 
+// What every search shares: the lines it reports, and whether it begins on
+// the opponent's time.
+SearchLimits finish(SearchLimits limits, int multiPv, bool ponder = false) {
+  limits.multiPv = multiPv;
+  limits.ponder = ponder;
+  return limits;
+}
+
 }  // namespace
 
-XboardTurn xboardTurn(const TimeControl& clock, const Settings& settings) {
+XboardTurn xboardTurn(const TimeControl& clock, std::int32_t depthLimit, const Settings& settings) {
   XboardTurn turn;
   turn.share = clock.clockShare();
   turn.seconds =
       std::clamp<std::int64_t>(clock.msForMove() / 1000, std::numeric_limits<std::int32_t>::min(),
                                std::numeric_limits<std::int32_t>::max());
   turn.limits = clock.limitsForMove();
+  turn.limits.maxDepth = depthLimit;
   keepOverhead(turn.limits, settings);
-  turn.limits.multiPv = settings.multiPv;
+  turn.limits = finish(turn.limits, settings.multiPv);
   return turn;
 }
 
@@ -44,10 +53,7 @@ SearchLimits uciGoLimits(const UciGo& go, const Settings& settings) {
     limits.hardLimit = seconds;
     limits.target = std::numeric_limits<double>::infinity();
   } else if (go.clockMs) {
-    const MoveTime time = clockMoveTime(*go.clockMs, go.incrementMs, go.movesToGo, kUciHorizon);
-    limits.budget = static_cast<float>(static_cast<double>(time.targetMs) / 1000.0);
-    limits.hardLimit = static_cast<double>(time.hardLimitMs) / 1000.0;
-    limits.target = static_cast<double>(time.targetMs) / 1000.0;
+    limits = clockLimits(*go.clockMs, go.incrementMs, go.movesToGo);
   }
   limits.maxDepth = go.depth;
   if (go.moveTimeMs || go.clockMs) keepOverhead(limits, settings);
@@ -55,24 +61,25 @@ SearchLimits uciGoLimits(const UciGo& go, const Settings& settings) {
     limits.infinite = true;
     limits.hardLimit.reset();
   }
-  limits.multiPv = settings.multiPv;
   limits.nodes = go.nodes;
   limits.searchMoves = go.searchMoves;
-  return limits;
+  return finish(limits, settings.multiPv, go.ponder);
 }
 
 SearchLimits ponderLimits(const Settings& settings) {
-  SearchLimits limits;
-  limits.ponder = true;
-  limits.multiPv = settings.multiPv;
-  return limits;
+  return finish(SearchLimits{}, settings.multiPv, true);
 }
 
 SearchLimits analysisLimits(const Settings& settings) {
   SearchLimits limits;
   limits.infinite = true;
-  limits.multiPv = settings.multiPv;
-  return limits;
+  return finish(limits, settings.multiPv);
+}
+
+SearchLimits hintLimits() {
+  SearchLimits limits = budgetOnly(0.0f);
+  limits.maxDepth = 3;
+  return finish(limits, 1);
 }
 
 }  // namespace tolvarine

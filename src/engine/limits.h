@@ -35,18 +35,23 @@ struct XboardTurn {
 };
 
 // Every search's limits are made here, before a limited strength narrows
-// those of a move to play (Engine::forPlay).
+// those of a move to play (Engine::forPlay). Each reports the settings'
+// MultiPV lines but for the hint's, which nobody hears.
 
-// The xboard clock's share of the next move.
-XboardTurn xboardTurn(const TimeControl& clock, const Settings& settings);
+// The xboard clock's share of the next move, no deeper than `depthLimit`
+// ("sd"; 0 for no cap).
+XboardTurn xboardTurn(const TimeControl& clock, std::int32_t depthLimit, const Settings& settings);
 // The search of a UCI "go": movetime spent to its end, else the clock's
 // target and hard limit (clockMoveTime), else the fixed 10 seconds as
 // budget and hard limit; depth caps the deepening, infinite lifts every time
-// limit.
+// limit; "go ponder" keeps these for the hit.
 SearchLimits uciGoLimits(const UciGo& go, const Settings& settings);
 // A search on the opponent's time, before the move it ponders on comes.
 SearchLimits ponderLimits(const Settings& settings);
 // xboard analysis: until told otherwise.
 SearchLimits analysisLimits(const Settings& settings);
+// The short search of a hint when neither the expected reply nor the book
+// has one.
+SearchLimits hintLimits();
 
 }  // namespace tolvarine

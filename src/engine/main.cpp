@@ -16,10 +16,11 @@ int main(int argc, char** argv) {
   tolvarine::applyCommandLine(*engine, argc, argv);
   engine->output().lines(tolvarine::kBanner);
 
+  tolvarine::CommandLoop commands(*engine);
   tolvarine::CommandInput input;
   std::string line;
   while (input.next(line)) {
-    if (!tolvarine::runCommand(*engine, line, &input)) break;
+    if (!commands.run(line, &input)) break;
   }
   return 0;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/time_control.h"
+#include "engine/engine.h"
 #include "engine/tokens.h"
 
 namespace tolvarine {
@@ -13,8 +13,8 @@ namespace {
 using T = Option::Type;
 using S = Settings;
 
-// name, UCI name, xboard place, check or spin member, bounds, switch, what
-// the switch also turns on, the book's old reading.
+// xboard name, UCI name, xboard place (0: UCI only), check or spin member,
+// bounds, switch, what the switch also turns on, the book's old reading.
 constexpr Option kOptions[] = {
     {T::Check, "Book", "useInternalOpeningBook", 1, &S::book, nullptr, 0, 1, "-book", nullptr,
      true},
@@ -48,9 +48,16 @@ bool isOn(std::string_view value) { return value == "1" || equalsIgnoringCase(va
 
 std::span<const Option> options() { return kOptions; }
 
-const Option* findOption(std::string_view name) {
+const Option* findXboardOption(std::string_view name) {
   for (const Option& o : kOptions) {
-    if (equalsIgnoringCase(name, o.name)) return &o;
+    if (o.xboardOrder > 0 && equalsIgnoringCase(name, o.name)) return &o;
+  }
+  return nullptr;
+}
+
+const Option* findUciOption(std::string_view name) {
+  for (const Option& o : kOptions) {
+    if (equalsIgnoringCase(name, o.uciName)) return &o;
   }
   return nullptr;
 }
@@ -135,7 +142,7 @@ const Option* readSetOption(Settings& settings, std::string_view text) {
   for (std::string_view t = parts.next(); !t.empty(); t = parts.next()) {
     if (t == "value") {
       // Nothing after "value" sets nothing, whatever the option.
-      const Option* option = findOption(name);
+      const Option* option = findUciOption(name);
       const std::string_view value = parts.next();
       if (!option || value.empty()) return nullptr;
       setFromText(settings, *option, value);
@@ -144,8 +151,28 @@ const Option* readSetOption(Settings& settings, std::string_view text) {
     if (!name.empty()) name += ' ';
     name += t;
   }
-  const Option* button = findOption(name);
+  const Option* button = findUciOption(name);
   return button && button->type == T::Button ? button : nullptr;
+}
+
+void applyCommandLine(Engine& engine, int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    for (const Option& o : options()) {
+      if (o.commandLine.empty() || arg != o.commandLine) continue;
+      Settings changed = engine.settings();
+      if (o.type == Option::Type::Check) {
+        setFromSwitch(changed, o, {});
+      } else if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
+        // A spin's value is a number: "-elo -book" leaves -book to be read
+        // as a switch.
+        setFromSwitch(changed, o, argv[++i]);
+      } else {
+        continue;
+      }
+      engine.setOption(o, changed);
+    }
+  }
 }
 
 }  // namespace tolvarine

@@ -9,6 +9,8 @@
 
 namespace tolvarine {
 
+class Engine;
+
 // What an interface allows for writing the move and for its own latency
 // when it gives no "Move Overhead".
 inline constexpr std::int32_t kDefaultMoveOverheadMs = 30;
@@ -53,9 +55,6 @@ struct Settings {
   // Megabytes of the strong search's transposition table: UCI's Hash,
   // xboard's "memory".
   std::int32_t hashMegabytes = kDefaultHashMegabytes;
-  // xboard "hard": after its own move the engine searches on the opponent's
-  // time. Set by "hard" and "easy", not an option.
-  bool xboardPonder = false;
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };
@@ -67,11 +66,12 @@ struct Option {
   // takes the leading integer, clamped to its bounds; a button takes none
   // and sets nothing, the engine acts on it.
   Type type;
-  // The name "option NAME=VALUE" and "setoption name NAME value V" take.
+  // The name xboard's "feature option" line announces.
   std::string_view name;
-  // The name the UCI block shows.
+  // The name the UCI block announces (every option is in it).
   std::string_view uciName;
-  // Its place among xboard's "feature option" lines; 0: not announced.
+  // Its place among xboard's "feature option" lines; 0: xboard does not
+  // announce it. Each protocol sets an option only by the name it announces.
   int xboardOrder;
   bool Settings::*check;
   std::int32_t Settings::*spin;
@@ -89,8 +89,12 @@ struct Option {
 // Every option, in the order of the UCI block.
 std::span<const Option> options();
 
-// The option named `name` (any case); none for a name no option has.
-const Option* findOption(std::string_view name);
+// The option xboard announces as `name` (any case), which "option NAME=VALUE"
+// sets; none for any other name.
+const Option* findXboardOption(std::string_view name);
+// The option the UCI block announces as `name` (any case), which "setoption"
+// sets; none for any other name.
+const Option* findUciOption(std::string_view name);
 
 // The option lines of the UCI block, with the defaults.
 std::string uciOptionLines();
@@ -103,9 +107,14 @@ void setFromText(Settings& settings, const Option& option, std::string_view valu
 // and its alsoSwitches on.
 void setFromSwitch(Settings& settings, const Option& option, std::string_view value);
 
-// UCI "setoption" (the text after the word): the option it names, with the
-// value it gives, read into `settings`; none when it names no option or
-// sets nothing. A button is named without a value.
+// UCI "setoption" (the text after the word): the option it names by its UCI
+// name, with the value it gives, read into `settings`; none when it names no
+// option or sets nothing. A button is named without a value.
 const Option* readSetOption(Settings& settings, std::string_view text);
+
+// The command line's switches, as the options table names them (-book,
+// -variety, -rules, -strong, and -elo N: the strength limited to level N);
+// every other argument is ignored.
+void applyCommandLine(Engine& engine, int argc, const char* const* argv);
 
 }  // namespace tolvarine

@@ -11,7 +11,6 @@ Protocol::Protocol(Output& out) : output(out) { enterXboardMode(); }
 
 void Protocol::enterXboardMode() {
   mode = ProtocolMode::Xboard;
-  force = false;
   output.line("feature done=0");
 }
 

@@ -9,9 +9,8 @@ class Output;
 
 enum class ProtocolMode : std::uint8_t { Xboard = 1, Uci = 2 };
 
-// The protocol in force and the state of xboard's dialogue; what the
-// searcher and the book report is written in the form `mode` names
-// (engine/report.h).
+// The protocol in force; what the searcher and the book report is written
+// in the form `mode` names (engine/report.h).
 class Protocol {
  public:
   // Enters xboard mode at once, which prints "feature done=0".
@@ -26,12 +25,6 @@ class Protocol {
 
   Output& output;
   ProtocolMode mode = ProtocolMode::Xboard;
-  bool force = false;
-  // xboard analysis mode: the engine searches the position on its board
-  // until told otherwise, and never moves.
-  bool analyzing = false;
-  // The engine has just moved and is to ponder on the reply it expects.
-  bool ponderPending = false;
 };
 
 }  // namespace tolvarine

@@ -114,4 +114,16 @@ void ProtocolBookReport::outOfBook() {
   protocol_.output.line(std::string(uci ? "info string " : "") + "--------------------");
 }
 
+std::string bookChoicesText(const std::vector<OpeningBook::Choice>& choices) {
+  int total = 0;
+  for (const auto& c : choices) total += c.lines;
+  std::string text;
+  for (const auto& c : choices) {
+    text += " " + c.san + " " + std::to_string(c.lines) + (c.lines == 1 ? " line, " : " lines, ") +
+            std::to_string((c.lines * 100 + total / 2) / total) + "%\n";
+  }
+  if (choices.empty()) text = " no book moves\n";
+  return text + "\n";
+}
+
 }  // namespace tolvarine

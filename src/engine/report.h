@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "book/book_report.h"
+#include "book/opening_book.h"
 #include "engine/output.h"
 #include "engine/protocol.h"
 #include "movegen/move_generator.h"
@@ -115,5 +116,9 @@ class ProtocolBookReport final : public BookReport {
   const Protocol& protocol_;
   SANMoveParser sanParser_;
 };
+
+// The book's next moves as xboard's "bk" lists them: indented, each with its
+// lines and share, then an empty line.
+std::string bookChoicesText(const std::vector<OpeningBook::Choice>& choices);
 
 }  // namespace tolvarine

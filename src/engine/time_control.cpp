@@ -16,60 +16,28 @@ std::int32_t saturate(std::int64_t v) {
 
 }  // namespace
 
-std::int32_t readInteger(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    // Past the 32-bit range the figure no longer matters: stop growing.
-    if (value <= kMax32) value = value * 10 + (text[i] - '0');
-  }
-  return saturate(negative ? -value : value);
+std::int32_t movesSharedOver(std::int32_t movesToGo) {
+  return movesToGo > 0 ? std::min(movesToGo, kClockHorizon) : kClockHorizon;
 }
 
-std::int32_t readBaseSeconds(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  std::int64_t seconds = std::int64_t{readInteger(text.substr(0, colon))} * 60;
-  if (colon != std::string_view::npos && colon + 1 < text.size()) {
-    seconds += readInteger(text.substr(colon + 1));
-  }
-  return saturate(seconds);
-}
-
-std::int64_t readMilliseconds(std::string_view text) {
-  const std::size_t dot = text.find('.');
-  const std::string_view whole = text.substr(0, dot);
-  std::int64_t ms = std::int64_t{readInteger(whole)} * 1000;
-  // The fraction counts only right after the digits: "2.5", "-0.5", ".5".
-  const std::size_t sign = !whole.empty() && (whole[0] == '+' || whole[0] == '-') ? 1 : 0;
-  const bool digitsOnly = whole.find_first_not_of("0123456789", sign) == std::string_view::npos;
-  if (dot != std::string_view::npos && digitsOnly) {
-    std::int64_t fraction = 0;
-    int digits = 0;
-    for (std::size_t i = dot + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-      if (digits < 3) {
-        fraction = fraction * 10 + (text[i] - '0');
-        ++digits;
-      }
-    }
-    for (; digits < 3 && fraction > 0; ++digits) fraction *= 10;
-    ms += sign == 1 && whole[0] == '-' ? -fraction : fraction;
-  }
-  return ms;
-}
-
-MoveTime clockMoveTime(std::int64_t clockMs, std::int64_t incrementMs, std::int32_t movesToGo,
-                       std::int32_t horizon) {
+MoveTime clockMoveTime(std::int64_t clockMs, std::int64_t incrementMs, std::int32_t movesToGo) {
   const std::int64_t movesLeft = movesToGo > 0 ? movesToGo : 39;
   const double share = (movesLeft >= 10 ? 2.5 : 5.0 / 3.0) * static_cast<double>(clockMs) /
                        static_cast<double>(movesLeft);
   const double hard =
       std::min(share + static_cast<double>(incrementMs), static_cast<double>(clockMs) / 3.0);
-  const std::int32_t over = std::max(movesToGo > 0 ? std::min(movesToGo, horizon) : horizon, 1);
   const double target =
-      static_cast<double>(clockMs) / static_cast<double>(over) + static_cast<double>(incrementMs);
+      static_cast<double>(clockMs) / movesSharedOver(movesToGo) + static_cast<double>(incrementMs);
   return {static_cast<std::int64_t>(std::min(target, hard)), static_cast<std::int64_t>(hard)};
+}
+
+SearchLimits clockLimits(std::int64_t clockMs, std::int64_t incrementMs, std::int32_t movesToGo) {
+  const MoveTime time = clockMoveTime(clockMs, incrementMs, movesToGo);
+  const double target = static_cast<double>(time.targetMs) / 1000.0;
+  SearchLimits limits = budgetOnly(static_cast<float>(target));
+  limits.target = target;
+  limits.hardLimit = static_cast<double>(time.hardLimitMs) / 1000.0;
+  return limits;
 }
 
 void TimeControl::setFixedTime(std::int64_t milliseconds) {
@@ -85,19 +53,13 @@ void TimeControl::setLevel(std::int32_t moves, std::int32_t baseSeconds, std::in
   mode = TimeControlMode::Level;
   // The first "time" counts one move off the control.
   movesLeft = moves == 0 ? 0 : saturate(std::int64_t{moves} + 1);
-  remainingMs = baseMs;
   reportedCentiseconds.reset();
 }
 
-// 25 ms a centisecond is 2.5 times the clock: the figure shared out over ten
-// or more moves left. Near the control the share grows more slowly (5/3 of
-// the clock), and after the last move a new control begins.
+// After the last move of a control a new one begins.
 void TimeControl::updateClock(std::int32_t centiseconds) {
   reportedCentiseconds = centiseconds;
-  if (suddenDeath()) return;
-  const bool manyLeft = std::int64_t{movesLeft} - 1 >= 10;
   countMove();
-  remainingMs = manyLeft ? std::int64_t{centiseconds} * 25 : std::int64_t{centiseconds} * 50 / 3;
 }
 
 void TimeControl::countMove() {
@@ -130,36 +92,28 @@ std::int64_t TimeControl::clockMs() const {
   return reportedCentiseconds ? std::int64_t{*reportedCentiseconds} * 10 : baseMs;
 }
 
+std::int32_t TimeControl::movesToGo() const { return suddenDeath() ? 0 : movesLeft; }
+
 std::optional<ClockShare> TimeControl::clockShare() const {
   if (mode == TimeControlMode::FixedTime) return std::nullopt;
-  if (suddenDeath()) return ClockShare{clockMs(), kXboardHorizon, incrementMs};
-  return ClockShare{remainingMs, movesLeft, incrementMs};
+  return ClockShare{clockMs(), suddenDeath() ? kClockHorizon : movesLeft, incrementMs};
 }
 
 std::int64_t TimeControl::msForMove() const {
   if (mode == TimeControlMode::FixedTime) return fixedMs;
-  if (suddenDeath()) return clockMoveTime(clockMs(), incrementMs, 0, kXboardHorizon).targetMs;
-  // A negative number of moves per control can leave no moves to share out.
-  const std::int32_t divisor = movesLeft < 1 ? 1 : movesLeft;
-  return remainingMs / divisor + incrementMs;
+  return clockMoveTime(clockMs(), incrementMs, movesToGo()).targetMs;
 }
 
 std::int64_t TimeControl::hardLimitMs() const {
   if (mode == TimeControlMode::FixedTime) return fixedMs;
-  if (suddenDeath()) return clockMoveTime(clockMs(), incrementMs, 0, kXboardHorizon).hardLimitMs;
-  return std::min(msForMove(), clockMs() / 3);
+  return clockMoveTime(clockMs(), incrementMs, movesToGo()).hardLimitMs;
 }
 
 SearchLimits TimeControl::limitsForMove() const {
-  const std::int64_t ms = msForMove();
-  SearchLimits limits = budgetOnly(static_cast<float>(static_cast<double>(ms) / 1000.0));
-  limits.hardLimit = static_cast<double>(hardLimitMs()) / 1000.0;
-  if (mode == TimeControlMode::FixedTime && fixedTimeGiven) {
-    limits.target = std::numeric_limits<double>::infinity();
-  } else if (suddenDeath()) {
-    limits.target = static_cast<double>(ms) / 1000.0;
-  }
-  limits.maxDepth = depthLimit;
+  if (mode == TimeControlMode::Level) return clockLimits(clockMs(), incrementMs, movesToGo());
+  SearchLimits limits = budgetOnly(static_cast<float>(static_cast<double>(fixedMs) / 1000.0));
+  limits.hardLimit = static_cast<double>(fixedMs) / 1000.0;
+  if (fixedTimeGiven) limits.target = std::numeric_limits<double>::infinity();
   return limits;
 }
 

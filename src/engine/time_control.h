@@ -10,20 +10,6 @@ namespace tolvarine {
 
 enum class TimeControlMode : std::uint8_t { Level = 1, FixedTime = 2 };
 
-// A decimal integer as the clock commands read it: an optional sign, then the
-// leading digits; reading stops at the first other character, and a text
-// without leading digits is 0. Figures beyond the 32-bit range saturate.
-std::int32_t readInteger(std::string_view text);
-
-// The base time of "level" in seconds: minutes, or minutes:seconds.
-std::int32_t readBaseSeconds(std::string_view text);
-
-// Seconds with an optional fraction, as "st" and the increment of "level"
-// give them, in milliseconds: the sign and digits as readInteger reads them,
-// then after a '.' up to three more digits (further ones are dropped).
-// Whole seconds beyond the 32-bit range saturate.
-std::int64_t readMilliseconds(std::string_view text);
-
 // The figures a level clock shares out for the next move, which the front end
 // shows as "tl REMAINING ml MOVESLEFT ic INCREMENT", in milliseconds.
 struct ClockShare {
@@ -41,24 +27,32 @@ struct MoveTime {
   friend bool operator==(const MoveTime&, const MoveTime&) = default;
 };
 
-// The moves over which a clock with no moves to go (sudden death) is shared
-// out, each time afresh: the share falls with the clock, never rises. A move
-// takes about four fifths of its target over xboard, some 2.5 % of the
-// clock, which leaves more than a tenth of it after 80 moves. UCI engines are
-// expected to spend their clock: there a move takes some 3 to 4 % of it,
-// about 95 % by move 80.
-inline constexpr std::int32_t kXboardHorizon = 32;
-inline constexpr std::int32_t kUciHorizon = 20;
+// The most moves a clock is shared over, in both protocols: a sudden-death
+// clock over this many, each move afresh (so the share falls with the clock
+// and never rises), and a control further off than this as if it were this
+// near. In self-play at 20 s sudden death each side used some 85 % of its
+// clock by move 60 and kept some 28 % at move 40; a horizon of 25 used only
+// 77 % by move 60, one of 18 hardly more than 20 did (86 %) and kept less at
+// move 40.
+inline constexpr std::int32_t kClockHorizon = 20;
+
+// The moves the next move's share is taken over with `movesToGo` moves to
+// the control (0 or less: sudden death): the moves to go, at most
+// kClockHorizon of them.
+std::int32_t movesSharedOver(std::int32_t movesToGo);
 
 // A clock of `clockMs` with `incrementMs` a move and `movesToGo` moves to
 // the next control (0 or less: sudden death), shared out for the next move:
-// the target is the clock over the moves to go, at most `horizon` of them,
-// plus the increment; the hard limit is 2.5 times the clock over the moves
-// to go (5/3 of it over fewer than ten; 39 moves for sudden death) plus the
-// increment, and never more than a third of the clock. The target never
-// exceeds the hard limit.
-MoveTime clockMoveTime(std::int64_t clockMs, std::int64_t incrementMs, std::int32_t movesToGo,
-                       std::int32_t horizon);
+// the target is the clock over movesSharedOver plus the increment; the hard
+// limit is 2.5 times the clock over the moves to go (5/3 of it over fewer
+// than ten; 39 moves for sudden death) plus the increment, and never more
+// than a third of the clock. The target never exceeds the hard limit.
+MoveTime clockMoveTime(std::int64_t clockMs, std::int64_t incrementMs, std::int32_t movesToGo);
+
+// The search of one move under such a clock: the target is also the budget,
+// and a new iteration starts only while it is expected to end within the
+// target (Searcher::findBestMove).
+SearchLimits clockLimits(std::int64_t clockMs, std::int64_t incrementMs, std::int32_t movesToGo);
 
 // The xboard clock settings, reduced to the milliseconds of the next move.
 struct TimeControl {
@@ -68,8 +62,6 @@ struct TimeControl {
   std::int64_t incrementMs = 0;
   // The countdown to the control; unused in sudden death.
   std::int32_t movesLeft = 0;
-  // What a moves-per-control clock shares out over the moves left.
-  std::int64_t remainingMs = 0;
   std::int64_t fixedMs = 10000;
   // Whether "st" set the fixed time: only then is it spent to its end.
   bool fixedTimeGiven = false;
@@ -82,8 +74,6 @@ struct TimeControl {
   std::int32_t uncountedMoves[2] = {0, 0};
   // The side the engine last moved for; none since the game was set up.
   std::optional<bool> engineWhite;
-  // xboard "sd": the deepest iteration of every move; 0 for none.
-  std::int32_t depthLimit = 0;
 
   void setFixedTime(std::int64_t milliseconds);
   void setLevel(std::int32_t moves, std::int32_t baseSeconds, std::int64_t incrementMs);
@@ -98,26 +88,29 @@ struct TimeControl {
   // A new game: no moves wait to be counted and the engine has no side.
   void startGame();
   bool suddenDeath() const { return mode == TimeControlMode::Level && movesPerControl == 0; }
-  // The milliseconds the next move is granted: the fixed time, or the share
-  // of a moves-per-control clock, or the target of a sudden-death one.
+  // The milliseconds the next move is granted: the fixed time, or the target
+  // of the level clock (clockMoveTime, with the moves left as the moves to
+  // go in a conventional control).
   std::int64_t msForMove() const;
-  // What msForMove shares out: only a level clock has such figures; in
-  // sudden death, the clock itself over kXboardHorizon moves.
+  // What msForMove shares out: only a level clock has such figures, the
+  // clock and the moves left to the control (kClockHorizon in sudden death).
   std::optional<ClockShare> clockShare() const;
   // The wall-clock milliseconds after which a search of the next move must
-  // stop: a fixed time per move is a hard limit too; under a clock, no move
-  // takes more than a third of what is left, since the share of a
-  // moves-per-control clock alone can exceed the clock itself.
+  // stop: a fixed time per move is a hard limit too; a level clock's is
+  // clockMoveTime's.
   std::int64_t hardLimitMs() const;
   // The search of the next move, without Move Overhead: the fixed time of
-  // "st" is spent to its hard limit, a moves-per-control share (and the 10 s
-  // without any clock command) is a processor-time budget, and a
-  // sudden-death clock gives the search a target.
+  // "st" is spent to its hard limit, a level clock is searched as
+  // clockLimits has it, and the 10 s without any clock command are a
+  // processor-time budget.
   SearchLimits limitsForMove() const;
 
  private:
   // One move counted off the control, as each "time" counts one.
   void countMove();
+  // The moves left to the control as clockMoveTime takes them: 0 in sudden
+  // death.
+  std::int32_t movesToGo() const;
   // The engine's clock in milliseconds: as last reported, else the base.
   std::int64_t clockMs() const;
 };

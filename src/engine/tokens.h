@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace tolvarine {
@@ -17,6 +18,20 @@ class TokenReader {
  private:
   std::string_view rest_;
 };
+
+// A decimal integer as the commands read it: an optional sign, then the
+// leading digits; reading stops at the first other character, and a text
+// without leading digits is 0. Figures beyond the 32-bit range saturate.
+std::int32_t readInteger(std::string_view text);
+
+// The base time of "level" in seconds: minutes, or minutes:seconds.
+std::int32_t readBaseSeconds(std::string_view text);
+
+// Seconds with an optional fraction, as "st" and the increment of "level"
+// give them, in milliseconds: the sign and digits as readInteger reads them,
+// then after a '.' up to three more digits (further ones are dropped).
+// Whole seconds beyond the 32-bit range saturate.
+std::int64_t readMilliseconds(std::string_view text);
 
 // Byte-wise equality after folding A-Z to a-z.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);

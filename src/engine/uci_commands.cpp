@@ -6,6 +6,7 @@
 #include "engine/limits.h"
 #include "engine/listener.h"
 #include "engine/options.h"
+#include "engine/xboard_session.h"
 #include "notation/can_move_parser.h"
 #include "search/searcher.h"
 
@@ -104,19 +105,18 @@ bool go(const Call& call) {
   Engine& engine = call.engine;
   const UciGo go = readGo(engine.game(), call.tokens);
   const SearchLimits limits = engine.forPlay(uciGoLimits(go, engine.settings()));
-  SearchLimits pondering = limits;
-  pondering.ponder = go.ponder;
   const Listening how = go.ponder     ? Listening::Ponder
                         : go.infinite ? Listening::Infinite
                                       : Listening::Move;
   const auto serve = [&](Heard heard, std::string_view) {
     if (heard == Heard::Ready) call.say("readyok");
-    // On "ponderhit" the search goes on with the clock of this "go".
+    // On "ponderhit" the search goes on with the clock of this "go"
+    // (ponderHit ends the pondering).
     if (heard == Heard::Hit) engine.searcher().ponderHit(limits);
     return true;
   };
   SearchListener listener(engine, call.input, how, serve);
-  const auto text = engine.playEngineMove(pondering);
+  const auto text = engine.playEngineMove(limits);
   listener.waitForStop();
   std::string reply = "bestmove " + (text ? *text : std::string("0000"));
   if (const Move expected = engine.expectedReply(); text && engine.settings().ponder && expected) {
@@ -127,7 +127,7 @@ bool go(const Call& call) {
 }
 
 constexpr Command kCommands[] = {
-    {"xboard", [](const Call& c) { return c.engine.protocol().enterXboardMode(), true; }},
+    {"xboard", [](const Call& c) { return c.xboard.enter(c.engine), true; }},
     {"benchmark", [](const Call& c) { return c.engine.benchmark(), true; }},
     {"show", [](const Call& c) { return c.engine.showBoard(), true; }},
     {"uci", [](const Call& c) { return c.engine.protocol().enterUciMode(), true; }},

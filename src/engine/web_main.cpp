@@ -28,6 +28,7 @@ void postLines(std::string_view text) {
 }
 
 std::unique_ptr<tolvarine::Engine> engine;
+std::unique_ptr<tolvarine::CommandLoop> commands;
 
 }  // namespace
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   engine = std::make_unique<tolvarine::Engine>(tolvarine::Output(postLines));
   tolvarine::applyCommandLine(*engine, argc, argv);
   engine->output().lines(tolvarine::kBanner);
+  commands = std::make_unique<tolvarine::CommandLoop>(*engine);
   // Searches ask the page from depth 4 on, where they would ask the input.
   engine->listenDuringSearch([] { return tolvarine_stop_wanted() != 0; });
   return 0;
@@ -45,8 +47,5 @@ int main(int argc, char** argv) {
 // Runs one command line (its bytes, without the line end). 0 once the line
 // asks the engine to quit; the module must not be given another.
 extern "C" EMSCRIPTEN_KEEPALIVE int tolvarine_command(const char* text, int length) {
-  return tolvarine::runCommand(*engine, std::string_view(text, static_cast<std::size_t>(length)),
-                               nullptr)
-             ? 1
-             : 0;
+  return commands->run(std::string_view(text, static_cast<std::size_t>(length)), nullptr) ? 1 : 0;
 }

@@ -10,9 +10,12 @@ namespace tolvarine {
 // a draw the game has reached is claimed instead of a move, and one the
 // engine's move reaches right after it.
 void takeEngineTurn(const Call& call);
-// A move received: played, and answered unless in force mode or analysing.
+// A move received, with "usermove" or bare as protocol 1 interfaces and
+// people at a terminal send it: played, and answered unless in force mode or
+// analysing.
 void playReceivedMove(const Call& call, std::string_view text);
-// The book's next moves, indented, then an empty line.
-void writeBookChoices(Engine& engine);
+// What the engine does between commands in xboard mode: analyse, or ponder
+// after its own move.
+void xboardIdle(const Call& call);
 
 }  // namespace tolvarine

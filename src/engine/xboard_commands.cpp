@@ -3,7 +3,9 @@
 #include <string>
 
 #include "engine/options.h"
+#include "engine/report.h"
 #include "engine/xboard.h"
+#include "engine/xboard_session.h"
 
 namespace tolvarine {
 
@@ -45,33 +47,25 @@ bool level(const Call& call) {
   const std::string_view base = call.tokens.next();
   const std::string_view increment = call.tokens.next();
   if (!increment.empty()) {
-    call.engine.timeControl.setLevel(readInteger(moves), readBaseSeconds(base),
-                                     readMilliseconds(increment));
+    call.xboard.clock.setLevel(readInteger(moves), readBaseSeconds(base),
+                               readMilliseconds(increment));
   }
   return true;
 }
 
 bool fixedTime(const Call& call) {
   const std::string_view seconds = call.tokens.next();
-  if (!seconds.empty()) call.engine.timeControl.setFixedTime(readMilliseconds(seconds));
+  if (!seconds.empty()) call.xboard.clock.setFixedTime(readMilliseconds(seconds));
   return true;
 }
 
-bool clockTime(const Call& call) {
-  const std::string_view centiseconds = call.tokens.next();
-  if (!centiseconds.empty()) {
-    TimeControl& clock = call.engine.timeControl;
-    clock.countUncountedMoves(call.engine.game().board().whiteToMove());
-    clock.updateClock(readInteger(centiseconds));
+// "undo" and "remove": no "time" counts the moves taken back.
+void takeBack(const Call& call, int plies) {
+  Engine& engine = call.engine;
+  for (; plies > 0 && !engine.game().moves().empty(); --plies) {
+    engine.takeBack(1);
+    call.xboard.clock.noteUncountedMove(engine.game().board().whiteToMove(), -1);
   }
-  return true;
-}
-
-bool ping(const Call& call) {
-  // Commands run in order, so the answer follows all that came before.
-  const std::string_view id = call.tokens.next();
-  if (!id.empty()) call.say("pong " + std::string(id));
-  return true;
 }
 
 // "option NAME=VALUE", for the options announced with "feature option"; a
@@ -80,11 +74,11 @@ bool option(const Call& call) {
   const std::string_view text = call.tokens.remainder();
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) {
-    const Option* o = findOption(text);
+    const Option* o = findXboardOption(text);
     if (o && o->type == Option::Type::Button) call.engine.setOption(*o, "");
     return true;
   }
-  if (const Option* o = findOption(text.substr(0, equals))) {
+  if (const Option* o = findXboardOption(text.substr(0, equals))) {
     call.engine.setOption(*o, text.substr(equals + 1));
   }
   return true;
@@ -94,11 +88,11 @@ bool newGame(const Call& call) {
   // Interfaces rely on "new" leaving force mode: one that sends "force"
   // before "new" then expects the reply to its first move. A variant is
   // named after "new", game by game.
-  call.engine.protocol().force = false;
+  call.xboard.force = false;
   call.engine.setChess960(false);
   call.engine.setPosition(kInitialPosition);
   call.engine.resetBook();
-  call.engine.timeControl.depthLimit = 0;
+  call.xboard.depthLimit = 0;
   return true;
 }
 
@@ -115,7 +109,7 @@ bool variant(const Call& call) {
 }
 
 constexpr Command kCommands[] = {
-    {"xboard", [](const Call& c) { return c.engine.protocol().enterXboardMode(), true; }},
+    {"xboard", [](const Call& c) { return c.xboard.enter(c.engine), true; }},
     {"uci", [](const Call& c) { return c.engine.protocol().enterUciMode(), true; }},
     {"quit", [](const Call&) { return false; }},
     {"benchmark", [](const Call& c) { return c.engine.benchmark(), true; }},
@@ -124,28 +118,27 @@ constexpr Command kCommands[] = {
     {"protover", protover},
     {"usermove", userMove},
     {"setboard", setBoard},
-    {"analyze", [](const Call& c) { return c.engine.protocol().analyzing = true, true; }},
+    {"analyze", [](const Call& c) { return c.xboard.analyzing = true, true; }},
     // Out of analysis, into force mode: the engine moves again on "go".
     {"exit",
      [](const Call& c) {
-       Protocol& protocol = c.engine.protocol();
-       if (protocol.analyzing) protocol.force = true;
-       protocol.analyzing = false;
+       if (c.xboard.analyzing) c.xboard.force = true;
+       c.xboard.analyzing = false;
        return true;
      }},
     {"go",
      [](const Call& c) {
-       c.engine.protocol().force = false;
-       c.engine.protocol().analyzing = false;
+       c.xboard.force = false;
+       c.xboard.analyzing = false;
        takeEngineTurn(c);
        return true;
      }},
-    {"hard", [](const Call& c) { return c.engine.setXboardPonder(true), true; }},
-    {"easy", [](const Call& c) { return c.engine.setXboardPonder(false), true; }},
+    {"hard", [](const Call& c) { return c.xboard.ponder = true, true; }},
+    {"easy", [](const Call& c) { return c.xboard.ponder = false, true; }},
     {"sd",
      [](const Call& c) {
        const std::string_view depth = c.tokens.next();
-       if (!depth.empty()) c.engine.timeControl.depthLimit = std::max(readInteger(depth), 0);
+       if (!depth.empty()) c.xboard.depthLimit = std::max(readInteger(depth), 0);
        return true;
      }},
     {"hint",
@@ -153,24 +146,28 @@ constexpr Command kCommands[] = {
        if (const auto move = c.engine.hint()) c.say("Hint: " + *move);
        return true;
      }},
-    {"bk", [](const Call& c) { return writeBookChoices(c.engine), true; }},
+    {"bk",
+     [](const Call& c) {
+       return c.engine.output().lines(bookChoicesText(c.engine.bookChoices())), true;
+     }},
     {"post", [](const Call& c) { return c.engine.setPost(true), true; }},
     {"nopost", [](const Call& c) { return c.engine.setPost(false), true; }},
     {"new", newGame},
-    {"force", [](const Call& c) { return c.engine.protocol().force = true, true; }},
+    {"force", [](const Call& c) { return c.xboard.force = true, true; }},
     {"level", level},
     {"st", fixedTime},
-    {"time", clockTime},
-    {"undo", [](const Call& c) { return c.engine.takeBack(1), true; }},
-    {"remove", [](const Call& c) { return c.engine.takeBack(2), true; }},
-    {"ping", ping},
+    {"time", [](const Call& c) { return c.xboard.reportTime(c.engine, c.tokens.next()), true; }},
+    {"undo", [](const Call& c) { return takeBack(c, 1), true; }},
+    {"remove", [](const Call& c) { return takeBack(c, 2), true; }},
+    // Commands run in order, so the answer follows all that came before.
+    {"ping", [](const Call& c) { return answerPing(c.engine.output(), c.tokens.next()), true; }},
     {"option", option},
     // The megabytes the interface allows the engine's tables: the strong
     // search's transposition table.
     {"memory",
      [](const Call& c) {
        const std::string_view megabytes = c.tokens.next();
-       if (!megabytes.empty()) c.engine.setOption(*findOption("Hash"), megabytes);
+       if (!megabytes.empty()) c.engine.setOption(*findUciOption("Hash"), megabytes);
        return true;
      }},
     {"variant", variant},

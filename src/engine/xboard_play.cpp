@@ -5,7 +5,9 @@
 
 #include "engine/limits.h"
 #include "engine/listener.h"
+#include "engine/report.h"
 #include "engine/xboard.h"
+#include "engine/xboard_session.h"
 #include "notation/can_move_parser.h"
 #include "search/searcher.h"
 
@@ -22,8 +24,8 @@ std::optional<std::string> claimedDraw(const Engine& engine) {
 // The engine's turn begins: the clock's line and the seconds of the move.
 SearchLimits startTurn(const Call& call) {
   Engine& engine = call.engine;
-  engine.timeControl.engineWhite = engine.game().board().whiteToMove();
-  const XboardTurn turn = xboardTurn(engine.timeControl, engine.settings());
+  call.xboard.clock.engineWhite = engine.game().board().whiteToMove();
+  const XboardTurn turn = xboardTurn(call.xboard.clock, call.xboard.depthLimit, engine.settings());
   if (turn.share) {
     // Whole seconds, as the lines have always shown them.
     call.say("tl " + std::to_string(turn.share->remainingMs / 1000) + " ml " +
@@ -36,9 +38,8 @@ SearchLimits startTurn(const Call& call) {
 
 // After the engine's own move: ponder on the reply it expects, when asked to.
 void notePonder(const Call& call, bool moved) {
-  Protocol& protocol = call.engine.protocol();
-  protocol.ponderPending =
-      moved && call.engine.settings().xboardPonder && !protocol.force && !protocol.analyzing;
+  XboardSession& session = call.xboard;
+  session.ponderPending = moved && session.ponder && !session.force && !session.analyzing;
 }
 
 // What a search serves of the lines it takes in xboard mode.
@@ -58,14 +59,16 @@ bool serveXboard(const Call& call, Heard heard, std::string_view line) {
       if (const Move best = engine.searcher().bestSoFar())
         call.say("Hint: " + engine.moveText(best));
       return true;
-    case Heard::BookMoves: writeBookChoices(engine); return true;
+    case Heard::BookMoves:
+      engine.output().lines(bookChoicesText(engine.bookChoices()));
+      return true;
     case Heard::Clock: {
-      // The clock's lines and pings, heard while pondering, run as they
-      // would have; nothing a search could start is among them.
-      const std::string_view text = lineText(line);
-      TokenReader tokens(text);
-      const Call served{engine, tokens, nullptr};
-      if (const Handler handler = findHandler(xboardCommands(), tokens.next())) handler(served);
+      // Heard while pondering, and served as between searches; "otim" the
+      // engine has no use for.
+      TokenReader tokens(lineText(line));
+      const std::string_view keyword = tokens.next();
+      if (keyword == "time") call.xboard.reportTime(engine, tokens.next());
+      if (keyword == "ping") answerPing(engine.output(), tokens.next());
       return true;
     }
     default: return true;
@@ -144,7 +147,7 @@ void analyse(const Call& call) {
 void takeEngineTurn(const Call& call) {
   Engine& engine = call.engine;
   if (const auto draw = claimedDraw(engine)) {
-    engine.timeControl.engineWhite = engine.game().board().whiteToMove();
+    call.xboard.clock.engineWhite = engine.game().board().whiteToMove();
     call.say(*draw);
     return;
   }
@@ -160,14 +163,14 @@ void takeEngineTurn(const Call& call) {
 }
 
 void xboardIdle(const Call& call) {
-  Protocol& protocol = call.engine.protocol();
+  XboardSession& session = call.xboard;
   while (call.input) {
-    if (protocol.analyzing) {
+    if (session.analyzing) {
       analyse(call);
       return;
     }
-    if (!protocol.ponderPending) return;
-    protocol.ponderPending = false;
+    if (!session.ponderPending) return;
+    session.ponderPending = false;
     if (!ponderOnExpectedReply(call)) return;
   }
 }
@@ -179,27 +182,12 @@ void playReceivedMove(const Call& call, std::string_view text) {
     call.say("Illegal move: " + std::string(text));
     return;
   }
-  if (engine.protocol().force || engine.protocol().analyzing) {
+  if (call.xboard.force || call.xboard.analyzing) {
     // No "time" comes for a move played in force mode, whichever side made it.
-    engine.timeControl.noteUncountedMove(!engine.game().board().whiteToMove(), 1);
+    call.xboard.clock.noteUncountedMove(!engine.game().board().whiteToMove(), 1);
   } else {
     takeEngineTurn(call);
   }
-}
-
-void playBareMove(const Call& call, std::string_view text) { playReceivedMove(call, text); }
-
-void writeBookChoices(Engine& engine) {
-  const auto choices = engine.bookChoices();
-  int total = 0;
-  for (const auto& c : choices) total += c.lines;
-  std::string text;
-  for (const auto& c : choices) {
-    text += " " + c.san + " " + std::to_string(c.lines) + (c.lines == 1 ? " line, " : " lines, ") +
-            std::to_string((c.lines * 100 + total / 2) / total) + "%\n";
-  }
-  if (choices.empty()) text = " no book moves\n";
-  engine.output().lines(text + "\n");
 }
 
 }  // namespace tolvarine

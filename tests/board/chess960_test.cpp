@@ -53,6 +53,11 @@ TEST(Chess960Fen, CastlingFieldInBothForms) {
       {"rk5r/8/8/8/8/8/8/RK5R w CDEcde - 0 1", "-", "-", ""},
       {"r6r/1k6/8/8/8/8/1K6/R6R w KQkq - 0 1", "-", "-", ""},
       {"4k3/8/8/8/8/8/8/4K3 w KQkqHAha - 0 1", "-", "-", ""},
+      // nor do two letters for one right, whichever rooks they name; the
+      // field's other rights stand
+      {"4k3/8/8/8/8/8/8/4K1RR w HG - 0 1", "-", "-", ""},
+      {"4k3/8/8/8/8/8/8/4K1RR w KH - 0 1", "-", "-", ""},
+      {"rk5r/8/8/8/8/8/8/RK4RR w HGAha - 0 1", "Qkq", "Aha", "a1h8a8"},
   };
   for (const Case& c : cases) {
     const Board board(c.fen, true);

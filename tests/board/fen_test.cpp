@@ -107,6 +107,7 @@ TEST(Fen, SideCastlingAndFileLetters) {
       {"r3k2r/8/8/8/8/8/8/R3K2R b qkQK - 0 1", 0x1E0},
       {"r3k2r/8/8/8/8/8/8/R3K2R    w    Kq", 0x0D0},
       {"r3k2r/8/8/8/8/8/8/R3K2R KQ w kq", 0x070},  // rights before the side letter are not read
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkqK - 0 1", 0x170},  // a right named twice is not granted
   };
   for (const auto& c : cases) {
     const Board b(c.text);

@@ -77,7 +77,7 @@ TEST(ClockPipe, FractionalStIsSpent) {
   EXPECT_GE(deepestThinking(engine.lines(), from), 4);
 }
 
-// 10 s on the clock and 0.1 s a move: a share of some 400 ms, once 0.
+// 10 s on the clock and 0.1 s a move: a share of some 600 ms, once 0.
 TEST(ClockPipe, SubSecondSuddenDeathShareSearchesPastDepthThree) {
   EnginePipe engine;
   startXboard(engine);
@@ -94,7 +94,7 @@ TEST(ClockPipe, SubSecondSuddenDeathShareSearchesPastDepthThree) {
   engine.send("go");
   ASSERT_TRUE(engine.until("move "));
   EXPECT_LE(msSince(start), 1000);
-  EXPECT_TRUE(engine.saw("tl 10 ml 32 ic 0"));
+  EXPECT_TRUE(engine.saw("tl 10 ml 20 ic 0"));
   EXPECT_GE(deepestThinking(engine.lines(), from), 4);
 }
 
@@ -107,8 +107,8 @@ TEST(ClockPipe, SubSecondSuddenDeathShareSearchesPastDepthThree) {
 // as a clock that ran for each move on the wall clock. A game that ends
 // starts again with the clock running on: the share depends on the clock
 // only. The share never counts down: the "tl" line always shares over the
-// same 32 moves and the figure granted never rises, a tenth of the clock is
-// still there at move 80, and most of it has been used.
+// same 20 moves and the figure granted never rises; the clock never runs
+// out, and by move 80 nearly all of it has been used.
 TEST(WallClockGame, SuddenDeathOverEightyMoves) {
   EnginePipe engine;
   EnginePipe opponent;
@@ -150,15 +150,13 @@ TEST(WallClockGame, SuddenDeathOverEightyMoves) {
       std::smatch m;
       const std::string& l = engine.lines()[i];
       if (std::regex_match(l, m, share)) {
-        EXPECT_EQ(m[2], "32") << "move " << move << ": " << l;
+        EXPECT_EQ(m[2], "20") << "move " << move << ": " << l;
       } else if (std::regex_match(l, m, granted)) {
         EXPECT_LE(std::stol(m[1]), lastGranted) << "move " << move;
         lastGranted = std::stol(m[1]);
       }
     }
-    if (move < 80) {
-      ASSERT_GE(clockMs, 6000) << "move " << move;
-    }
+    ASSERT_GT(clockMs, 0) << "move " << move;
     if (gameOver(*answer)) {
       newGame();
       ++restarts;
@@ -166,7 +164,7 @@ TEST(WallClockGame, SuddenDeathOverEightyMoves) {
     }
     opponent.send("usermove " + answer->substr(5));
   }
-  EXPECT_LT(clockMs, 60000 * 0.4) << "after " << restarts << " restarts";
+  EXPECT_LT(clockMs, 60000 * 0.15) << "after " << restarts << " restarts";
 }
 
 // Ten positions of every kind, each searched for the whole of its second,

@@ -13,7 +13,9 @@ namespace tolvarine {
 namespace {
 
 // The book switched as its option sets it.
-void setBook(Engine& engine, bool on) { engine.setOption(*findOption("Book"), on ? "1" : "0"); }
+void setBook(Engine& engine, bool on) {
+  engine.setOption(*findXboardOption("Book"), on ? "1" : "0");
+}
 
 std::vector<std::string> tokensOf(std::string_view line) {
   TokenReader reader(line);
@@ -56,17 +58,19 @@ class CommandsTest : public testing::Test {
   void SetUp() override {
     testing::internal::CaptureStdout();
     engine = std::make_unique<Engine>();
+    commands = std::make_unique<CommandLoop>(*engine);
     testing::internal::GetCapturedStdout();
   }
 
   // Runs the lines and returns what they printed.
   std::string run(std::initializer_list<std::string_view> lines) {
     testing::internal::CaptureStdout();
-    for (const auto line : lines) runCommand(*engine, line);
+    for (const auto line : lines) commands->run(line);
     return testing::internal::GetCapturedStdout();
   }
 
   std::unique_ptr<Engine> engine;
+  std::unique_ptr<CommandLoop> commands;
 };
 
 TEST_F(CommandsTest, SetOptionSwitchesTheBook) {
@@ -112,7 +116,7 @@ TEST_F(CommandsTest, BookVarietyInBothProtocols) {
       {true, "setoption name Book Variety value true", true},
       {true, "setoption name Book Variety value false", false},
       {true, "setoption name BOOK VARIETY value TRUE", true},
-      {true, "setoption name Book value true", true},  // another name: unchanged
+      {true, "setoption name Book value true", true},  // the xboard name: unchanged
       {true, "setoption name Book Variety", true},
       {true, "setoption name Book Variety value 0", false},
       {true, "setoption name Book Variety value true", true},
@@ -125,6 +129,38 @@ TEST_F(CommandsTest, BookVarietyInBothProtocols) {
   }
 }
 
+// Each protocol sets an option only by the name it announces: UCI's block
+// names the book useInternalOpeningBook, and xboard announces neither Ponder
+// nor UCI_Chess960 (a variant, there).
+TEST_F(CommandsTest, EachProtocolTakesOnlyTheNamesItAnnounces) {
+  const struct {
+    bool uci;
+    const char* line;
+    bool Settings::*setting;
+    bool after;
+  } cases[] = {
+      {true, "setoption name Book value true", &Settings::book, false},
+      {true, "setoption name useInternalOpeningBook value true", &Settings::book, true},
+      {true, "setoption name Ponder value true", &Settings::ponder, true},
+      {true, "setoption name UCI_Chess960 value true", &Settings::chess960, true},
+      {false, "option useInternalOpeningBook=1", &Settings::book, false},
+      {false, "option Book=1", &Settings::book, true},
+      {false, "option Ponder=1", &Settings::ponder, false},
+      {false, "option UCI_Chess960=1", &Settings::chess960, false},
+      {false, "option Full Rules=1", &Settings::fullRules, true},
+  };
+  for (const auto& c : cases) {
+    engine->configure(Settings{});
+    run({c.uci ? "uci" : "xboard", c.line});
+    EXPECT_EQ(engine->settings().*c.setting, c.after) << c.line;
+  }
+  // Without the option, a Chess960 position is set as a standard one.
+  engine->configure(Settings{});
+  run({"xboard", "option UCI_Chess960=1",
+       "setboard bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1"});
+  EXPECT_FALSE(engine->game().board().isChess960());
+}
+
 TEST_F(CommandsTest, SetOptionIsNoXboardCommand) {
   setBook(*engine, false);
   EXPECT_EQ(run({"setoption name useInternalOpeningBook value true"}), "");
@@ -133,11 +169,10 @@ TEST_F(CommandsTest, SetOptionIsNoXboardCommand) {
 
 TEST_F(CommandsTest, OnlyTheFirstTokenQuits) {
   for (const char* line : {"quit", "quit now", "   quit"})
-    EXPECT_FALSE(runCommand(*engine, line)) << line;
-  for (const char* line : {"Quit", "quit\r", "quitx", ""})
-    EXPECT_TRUE(runCommand(*engine, line)) << line;
+    EXPECT_FALSE(commands->run(line)) << line;
+  for (const char* line : {"Quit", "quit\r", "quitx", ""}) EXPECT_TRUE(commands->run(line)) << line;
   run({"uci"});
-  EXPECT_FALSE(runCommand(*engine, "quit"));
+  EXPECT_FALSE(commands->run("quit"));
 }
 
 TEST_F(CommandsTest, NulEndsTheLine) {
@@ -149,15 +184,15 @@ TEST_F(CommandsTest, NulEndsTheLine) {
 TEST_F(CommandsTest, AnalysisNeverMovesAndLeavesTheBookAlone) {
   setBook(*engine, true);
   run({"st 0", "analyze"});
-  EXPECT_TRUE(engine->protocol().analyzing);
+  EXPECT_TRUE(commands->xboard().analyzing);
   // A move received is played and not answered, also after "new".
   EXPECT_EQ(run({"usermove e2e4"}), "user has moved:e2e4\n");
   EXPECT_EQ(run({"new", "d2d4"}), "user has moved:d2d4\n");
   EXPECT_EQ(engine->game().moves().size(), 1u);
   // "exit" leaves analysis for force mode: the engine moves again on "go".
   run({"exit"});
-  EXPECT_FALSE(engine->protocol().analyzing);
-  EXPECT_TRUE(engine->protocol().force);
+  EXPECT_FALSE(commands->xboard().analyzing);
+  EXPECT_TRUE(commands->xboard().force);
   EXPECT_EQ(run({"usermove d7d5"}), "user has moved:d7d5\n");
   EXPECT_TRUE(engine->settings().book);
   EXPECT_NE(run({"go"}).find("\nmove "), std::string::npos);

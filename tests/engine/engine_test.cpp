@@ -16,7 +16,9 @@ namespace tolvarine {
 namespace {
 
 // The book switched as its option sets it.
-void setBook(Engine& engine, bool on) { engine.setOption(*findOption("Book"), on ? "1" : "0"); }
+void setBook(Engine& engine, bool on) {
+  engine.setOption(*findXboardOption("Book"), on ? "1" : "0");
+}
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -48,9 +50,6 @@ class EngineTest : public ::testing::Test {
 TEST_F(EngineTest, ConstructionAnnouncesXboardModeOnly) {
   EXPECT_EQ(constructionOutput, "feature done=0\n");
   EXPECT_EQ(engine->protocol().mode, ProtocolMode::Xboard);
-  EXPECT_FALSE(engine->protocol().force);
-  EXPECT_EQ(engine->timeControl.mode, TimeControlMode::FixedTime);
-  EXPECT_EQ(engine->timeControl.fixedMs, 10000);
   EXPECT_TRUE(engine->game().isInitialPosition());
 }
 

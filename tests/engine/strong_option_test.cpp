@@ -17,7 +17,7 @@ class StrongOptionTest : public ::testing::Test {
     engine = std::make_unique<Engine>();
     ::testing::internal::GetCapturedStdout();
   }
-  void set(const char* name, const char* value) { engine->setOption(*findOption(name), value); }
+  void set(const char* name, const char* value) { engine->setOption(*findUciOption(name), value); }
   StrongSearcher* strong() { return dynamic_cast<StrongSearcher*>(&engine->searcher()); }
 
   std::unique_ptr<Engine> engine;
@@ -70,11 +70,11 @@ TEST_F(StrongOptionTest, ClearHashMakesTheNextSearchAsAFreshOne) {
   };
   const std::uint64_t fresh = search();
   EXPECT_LT(search(), fresh);
-  engine->setOption(*findOption("Clear Hash"), "");
+  engine->setOption(*findUciOption("Clear Hash"), "");
   EXPECT_EQ(search(), fresh);
 
   Settings settings = engine->settings();
-  EXPECT_EQ(readSetOption(settings, "name Clear Hash"), findOption("Clear Hash"));
+  EXPECT_EQ(readSetOption(settings, "name Clear Hash"), findUciOption("Clear Hash"));
   EXPECT_EQ(settings, engine->settings());
 }
 

@@ -13,74 +13,6 @@
 namespace tolvarine {
 namespace {
 
-TEST(ReadInteger, SignThenLeadingDigits) {
-  const struct {
-    const char* text;
-    std::int32_t value;
-  } cases[] = {
-      {"40", 40},
-      {"-7", -7},
-      {"+12", 12},
-      {"2.5", 2},
-      {"abc", 0},
-      {"", 0},
-      {"-", 0},
-      {"12abc", 12},
-      {" 5", 0},
-      {"\t5", 0},
-      {"5\r", 5},
-      {"--5", 0},
-      {"2147483647", 2147483647},
-      {"99999999999999999999", 2147483647},
-      {"-99999999999999999999", -2147483647 - 1},
-  };
-  for (const auto& c : cases) EXPECT_EQ(readInteger(c.text), c.value) << '"' << c.text << '"';
-}
-
-TEST(ReadBaseSeconds, MinutesOrMinutesAndSeconds) {
-  const struct {
-    const char* text;
-    std::int32_t seconds;
-  } cases[] = {
-      {"5", 300},
-      {"0:30", 30},
-      {"2:30", 150},
-      {"2:", 120},
-      {":45", 45},
-      {"1:2:3", 62},
-      {"x", 0},
-      {"123456:1234567", 123456 * 60 + 1234567},
-      {"99999999", 2147483647},
-  };
-  for (const auto& c : cases) EXPECT_EQ(readBaseSeconds(c.text), c.seconds) << c.text;
-}
-
-TEST(ReadMilliseconds, SecondsWithTheirFraction) {
-  const struct {
-    const char* text;
-    std::int64_t ms;
-  } cases[] = {
-      {"5", 5000},
-      {"0.5", 500},
-      {"0.2", 200},
-      {"1.5", 1500},
-      {".25", 250},
-      {"2.", 2000},
-      {"0.1234", 123},
-      {"0.05", 50},
-      {"-0.5", -500},
-      {"-1.25", -1250},
-      {"+0.75", 750},
-      {"abc", 0},
-      {"", 0},
-      {"3x.5", 3000},
-      {"0.5\r", 500},
-      {"2147483647", 2147483647000},
-      {"99999999999.9", 2147483647900},
-  };
-  for (const auto& c : cases) EXPECT_EQ(readMilliseconds(c.text), c.ms) << '"' << c.text << '"';
-}
-
 TEST(TimeControl, DefaultIsTenSecondsWithoutClockFigures) {
   TimeControl tc;
   EXPECT_EQ(tc.msForMove(), 10000);
@@ -104,73 +36,77 @@ TEST(TimeControl, ClockSequences) {
     std::optional<ClockShare> share;
     std::int64_t hardLimit;
   } cases[] = {
-      {"level 40 5 0", {level(40, 300, 0)}, 7317, ClockShare{300000, 41, 0}, 7317},
-      {"then time 9000", {level(40, 300, 0), time(9000)}, 5625, ClockShare{225000, 40, 0}, 5625},
+      // A conventional control: the clock over the moves left, at most 20 of
+      // them, plus the increment; the hard limit 2.5 times the clock over the
+      // moves left (5/3 of it below ten), within a third of the clock.
+      {"level 40 5 0", {level(40, 300, 0)}, 15000, ClockShare{300000, 41, 0}, 18292},
+      {"then time 9000", {level(40, 300, 0), time(9000)}, 4500, ClockShare{90000, 40, 0}, 5625},
       {"level 40 0:04 0, a share under a second",
        {level(40, 4, 0), time(400)},
-       250,
-       ClockShare{10000, 40, 0},
+       200,
+       ClockShare{4000, 40, 0},
        250},
       {"fixed after level", {level(40, 300, 0), st(3000)}, 3000, std::nullopt, 3000},
       {"st 0", {st(0)}, 0, std::nullopt, 0},
       {"st 0.5", {st(500)}, 500, std::nullopt, 500},
-      {"eleven left", {level(10, 300, 0), time(6000)}, 15000, ClockShare{150000, 10, 0}, 15000},
+      {"ten left", {level(10, 300, 0), time(6000)}, 6000, ClockShare{60000, 10, 0}, 15000},
       {"below ten left",
        {level(10, 300, 0), time(6000), time(5000)},
-       9259,
-       ClockShare{83333, 9, 0},
+       5555,
+       ClockShare{50000, 9, 0},
        9259},
-      // From here on the share exceeds a third of the clock, which caps it.
+      // From here on the share exceeds the hard limit, which caps it.
       {"new control",
        {level(2, 300, 0), time(6000), time(6000), time(6000)},
-       50000,
-       ClockShare{100000, 2, 0},
+       20000,
+       ClockShare{60000, 2, 0},
        20000},
-      {"last move, 2.01 s left", {level(1, 20, 0), time(201)}, 3350, ClockShare{3350, 1, 0}, 670},
+      {"last move, 2.01 s left", {level(1, 20, 0), time(201)}, 670, ClockShare{2010, 1, 0}, 670},
       {"a new level forgets the clock",
        {level(40, 300, 0), time(300), level(40, 600, 0)},
-       14634,
+       30000,
        ClockShare{600000, 41, 0},
-       14634},
+       36585},
       {"time under fixed time", {st(4000), time(6000)}, 4000, std::nullopt, 4000},
+      // No moves left to count down: shared as sudden death.
       {"negative moves per control",
        {level(-5, 300, 1000)},
-       301000,
+       16000,
        ClockShare{300000, -4, 1000},
-       100000},
-      {"zero moves left", {level(-1, 60, 0)}, 60000, ClockShare{60000, 0, 0}, 20000},
-      {"flag fallen", {level(40, 300, 0), time(-50)}, -31, ClockShare{-1250, 40, 0}, -166},
+       20230},
+      {"zero moves left", {level(-1, 60, 0)}, 3000, ClockShare{60000, 0, 0}, 3846},
+      {"flag fallen", {level(40, 300, 0), time(-50)}, -166, ClockShare{-500, 40, 0}, -166},
       {"no overflow",
        {level(1, kMax, kMax * 1000)},
-       kMax * 1000 / 2 + kMax * 1000,
+       kMax * 1000 / 3,
        ClockShare{kMax * 1000, 2, kMax * 1000},
        kMax * 1000 / 3},
-      // Sudden death: the clock over 32 moves plus the increment, the hard
+      // Sudden death: the clock over 20 moves plus the increment, the hard
       // limit 2.5 times the clock over 39 plus the increment, within a third.
       {"sudden death before any time",
        {level(0, 120, 12000)},
-       120000 / 32 + 12000,
-       ClockShare{120000, 32, 12000},
+       120000 / 20 + 12000,
+       ClockShare{120000, 20, 12000},
        300000 / 39 + 12000},
       {"sudden death, 30 s left",
        {level(0, 60, 0), time(3000)},
-       937,
-       ClockShare{30000, 32, 0},
+       1500,
+       ClockShare{30000, 20, 0},
        1923},
       {"level 0 0:10 0.1, 10 s left",
        {level(0, 10, 100), time(1000)},
-       412,
-       ClockShare{10000, 32, 100},
+       600,
+       ClockShare{10000, 20, 100},
        741},
       {"sudden death, the increment past a third of the clock",
        {level(0, 1, 2000), time(300)},
        1000,
-       ClockShare{3000, 32, 2000},
+       ClockShare{3000, 20, 2000},
        1000},
       {"sudden death, flag fallen",
        {level(0, 60, 0), time(-30)},
        -100,
-       ClockShare{-300, 32, 0},
+       ClockShare{-300, 20, 0},
        -100},
   };
   for (const auto& c : cases) {
@@ -183,9 +119,9 @@ TEST(TimeControl, ClockSequences) {
 }
 
 // Each kind of clock hands the search its own rule: the fixed time of "st"
-// is spent to its hard limit, a moves-per-control share and the 10 s without
-// any clock command are a processor-time budget, and sudden death is a
-// target on the wall clock.
+// is spent to its hard limit, the 10 s without any clock command are a
+// processor-time budget, and a level clock, conventional or sudden death,
+// is a target on the wall clock.
 TEST(TimeControl, LimitsForEachKindOfClock) {
   const SearchLimits none = TimeControl().limitsForMove();
   EXPECT_EQ(none.target, std::nullopt);
@@ -201,18 +137,17 @@ TEST(TimeControl, LimitsForEachKindOfClock) {
   TimeControl control;
   control.setLevel(40, 300, 0);
   const SearchLimits c = control.limitsForMove();
-  EXPECT_EQ(c.target, std::nullopt);
-  EXPECT_FLOAT_EQ(c.budget, 7.317f);
-  EXPECT_DOUBLE_EQ(*c.hardLimit, 7.317);
+  EXPECT_DOUBLE_EQ(*c.target, 15.0);
+  EXPECT_DOUBLE_EQ(*c.hardLimit, 18.292);
 
   TimeControl sudden;
   sudden.setLevel(0, 60, 0);
   sudden.updateClock(3000);
-  sudden.depthLimit = 9;
   const SearchLimits s = sudden.limitsForMove();
-  EXPECT_DOUBLE_EQ(*s.target, 0.937);
+  EXPECT_DOUBLE_EQ(*s.target, 1.5);
   EXPECT_DOUBLE_EQ(*s.hardLimit, 1.923);
-  EXPECT_EQ(s.maxDepth, 9);
+  // "sd" caps the turn's search, whatever the clock.
+  EXPECT_EQ(xboardTurn(sudden, 9, Settings{}).limits.maxDepth, 9);
 }
 
 // Sudden death has no countdown: a game of any length, loaded or played,
@@ -225,7 +160,7 @@ TEST(TimeControl, SuddenDeathNeverCountsDownOrRefills) {
   std::int64_t last = tc.msForMove();
   for (int cs = 6000; cs > 0; cs -= 70) {
     tc.updateClock(cs);
-    ASSERT_EQ(tc.clockShare()->movesLeft, kXboardHorizon) << cs;
+    ASSERT_EQ(tc.clockShare()->movesLeft, kClockHorizon) << cs;
     ASSERT_LE(tc.msForMove(), last) << cs;
     last = tc.msForMove();
   }
@@ -236,7 +171,7 @@ TEST(TimeControl, NegativeMovesLeftNeverOverflow) {
   tc.setLevel(-2147483647 - 1, 60, 0);
   for (int i = 0; i < 3; ++i) tc.updateClock(6000);
   EXPECT_EQ(tc.movesLeft, tc.movesPerControl);
-  EXPECT_EQ(tc.msForMove(), 100000);
+  EXPECT_EQ(tc.msForMove(), 3000);
 }
 
 // A game loaded in force mode leaves the clock where a game in which the
@@ -347,6 +282,32 @@ TEST(UciGoLimits, TargetAndHardLimit) {
     }
   }
   EXPECT_FLOAT_EQ(uciGoLimits(UciGo{}, Settings{}).budget, 10.0f);
+}
+
+// One rule for both protocols: the same clock, increment and moves to go
+// give an xboard turn and a UCI "go" the same search.
+TEST(ClockRule, BothProtocolsShareTheSameClockAlike) {
+  const struct {
+    int movesPerControl;  // xboard "level" (0: sudden death), UCI movestogo after the first "time"
+    int baseSeconds;
+    std::int32_t clockCs;  // the first "time"
+    std::int32_t incrementMs;
+  } cases[] = {
+      {0, 20, 2000, 0},    {0, 10, 731, 100}, {0, 120, 9000, 2000}, {0, 60, 5, 0},
+      {40, 300, 29000, 0}, {40, 4, 400, 0},   {10, 60, 4000, 500},  {2, 60, 1500, 0},
+  };
+  const Settings settings;
+  for (const auto& c : cases) {
+    TimeControl clock;
+    clock.setLevel(c.movesPerControl, c.baseSeconds, c.incrementMs);
+    clock.updateClock(c.clockCs);
+    UciGo go;
+    go.clockMs = c.clockCs * 10;
+    go.incrementMs = c.incrementMs;
+    go.movesToGo = c.movesPerControl;
+    EXPECT_EQ(xboardTurn(clock, 0, settings).limits, uciGoLimits(go, settings))
+        << "level " << c.movesPerControl << " " << c.baseSeconds << ", time " << c.clockCs;
+  }
 }
 
 }  // namespace

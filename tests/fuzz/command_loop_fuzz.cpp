@@ -46,8 +46,6 @@ Engine& freshEngine(const Settings& settings) {
   requireConsistent(engine.game().board());
   engine.resetBook();
   engine.setPost(true);
-  engine.timeControl = TimeControl{};
-  engine.protocol().analyzing = engine.protocol().ponderPending = false;
   // Every setting a stream may have changed, back to its start-up value
   // (or the session's own).
   engine.configure(settings);
@@ -59,12 +57,14 @@ void runSession(std::string_view input, bool startInUci) {
   Settings settings;
   settings.book = startInUci;
   Engine& engine = freshEngine(settings);
-  if (startInUci) runCommand(engine, "uci");
+  // A fresh dialogue: xboard's modes, pondering and clock as at start-up.
+  CommandLoop commands(engine);
+  if (startInUci) commands.run("uci");
 
   std::istringstream in{std::string(input)};
   std::string line;
   bool running = true;
-  while (running && std::getline(in, line)) running = runCommand(engine, line);
+  while (running && std::getline(in, line)) running = commands.run(line);
   if (!running) return;  // "quit"
 
   const Board& board = engine.game().board();
@@ -72,11 +72,11 @@ void runSession(std::string_view input, bool startInUci) {
   require(board.isPlayable(), "the game board holds a pawn on its first or last rank");
   requireConsistent(engine.book().board());
   // The engine still serves commands on whatever game the stream left.
-  runCommand(engine, "show");
-  runCommand(engine, "xboard");
-  runCommand(engine, "showmoves");
-  runCommand(engine, "st 0");
-  runCommand(engine, "go");
+  commands.run("show");
+  commands.run("xboard");
+  commands.run("showmoves");
+  commands.run("st 0");
+  commands.run("go");
   requireConsistent(engine.game().board());
 }
 

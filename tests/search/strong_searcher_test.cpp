@@ -219,14 +219,14 @@ TEST(StaticExchange, CountsTheWholeExchangeOnTheSquare) {
     std::int32_t gain;
   };
   const Case cases[] = {
-      {"4k3/8/8/3p4/8/8/8/3RK3 w - - 0 1", "d1d5", 100},         // undefended
-      {"4k3/8/4p3/3p4/8/8/8/3RK3 w - - 0 1", "d1d5", -400},      // the pawn takes back
-      {"4k3/8/4p3/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", -300},    // the rook behind regains a pawn
-      {"4k3/8/2p5/3n4/8/8/8/3QK3 w - - 0 1", "d1d5", -630},      // queen for knight
-      {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 220},      // a pawn for the knight
-      {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100},      // two rooks against one
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},        // en passant
-      {"7k/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", 850},          // a promotion
+      {"4k3/8/8/3p4/8/8/8/3RK3 w - - 0 1", "d1d5", 100},       // undefended
+      {"4k3/8/4p3/3p4/8/8/8/3RK3 w - - 0 1", "d1d5", -400},    // the pawn takes back
+      {"4k3/8/4p3/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", -300},  // the rook behind regains a pawn
+      {"4k3/8/2p5/3n4/8/8/8/3QK3 w - - 0 1", "d1d5", -630},    // queen for knight
+      {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 220},    // a pawn for the knight
+      {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100},    // two rooks against one
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},      // en passant
+      {"7k/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", 850},        // a promotion
   };
   for (const Case& c : cases) {
     const Board board(c.fen);

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Usage: tools/strength/clock_use.py [-p xboard|uci] [-c BASE+INC] [-g GAMES] [-s SKILL] [-e ENGINE]
+       tools/strength/clock_use.py --self [-p xboard|uci] [-c BASE+INC] [-n CONTROL] [-g GAMES] [-m MOVES] [-e ENGINE]
 
 Plays the engine (no book) under a sudden-death clock against stockfish at a
 low Skill Level, timing each of the engine's moves on the wall clock as an
@@ -7,6 +8,15 @@ interface would and sending its clock before each one. Prints, per game, the
 share of the clock the engine used by the end, its moves and the result, and
 over all games the median depth of the engine's moves 10, 30 and 40. A
 benchmark, not a test: stockfish's weakness makes each game different.
+
+With --self the engine plays itself, each side with its own clock and
+process, from a few short opening lines in turn (the clock starts after
+them), for at most MOVES moves each (default 60). Prints, per game and side,
+the share of its clock used by its move 60 and the share left after its move
+40, and the medians over all games. With -n CONTROL the clock is a
+conventional one of CONTROL moves (xboard "level CONTROL ...", UCI
+movestogo), refilled by the base at each control; then it prints the share
+left at the first control, just before the refill.
 """
 import argparse
 import os
@@ -145,17 +155,158 @@ def play(args, game):
     return used, depths, result, shares
 
 
+# Short lines, so that self-play games differ; played before the clocks start.
+SELF_OPENINGS = [
+    "e2e4 e7e5 g1f3 b8c6",
+    "d2d4 d7d5 c2c4 e7e6",
+    "e2e4 c7c5 g1f3 d7d6",
+    "d2d4 g8f6 c2c4 g7g6",
+    "c2c4 e7e5 b1c3 g8f6",
+    "e2e4 e7e6 d2d4 d7d5",
+]
+
+
+class SelfSide:
+    """One side of a self-play game: its own engine process and clock."""
+
+    def __init__(self, args):
+        self.engine = Process([args.engine])
+        self.protocol = args.protocol
+        base = args.base_ms
+        self.level = f"level {args.control} {base // 60000}:{base % 60000 // 1000:02d} {args.inc_ms / 1000:g}"
+        self.clock = args.base_ms
+        self.left = []  # the clock after each of its moves, in ms
+        if self.protocol == "xboard":
+            self.engine.send("xboard")
+            self.engine.send("protover 2")
+            self.engine.until("feature done=1")
+            self.engine.send("new")
+            self.engine.send("force")
+        else:
+            self.engine.send("uci")
+            self.engine.until("uciok")
+            self.engine.send("ucinewgame")
+
+    def move(self, moves, other_ms, inc_ms, white, control=0):
+        """Its move after `moves` (the game so far) and the wall time it took."""
+        start = 0.0
+        if self.protocol == "xboard":
+            # Force mode between its moves: the game's moves are replayed to
+            # it on a fresh clock, which counts its own moves off the control,
+            # then "go" starts its turn.
+            self.engine.send("force")
+            self.engine.send("new")
+            self.engine.send(self.level)
+            self.engine.send("force")
+            for m in moves:
+                self.engine.send("usermove " + m)
+            self.engine.send(f"time {self.clock // 10}")
+            self.engine.send(f"otim {other_ms // 10}")
+            start = time.monotonic()
+            self.engine.send("go")
+            line = self.engine.until(r"(move |1-0|0-1|1/2-1/2|resign)")
+            took = time.monotonic() - start
+            return (line.split()[1] if line.startswith("move ") else None), took
+        self.engine.send("position startpos moves " + " ".join(moves))
+        w, b = (self.clock, other_ms) if white else (other_ms, self.clock)
+        start = time.monotonic()
+        to_go = f" movestogo {control - len(self.left) % control}" if control else ""
+        self.engine.send(f"go wtime {w} btime {b} winc {inc_ms} binc {inc_ms}{to_go}")
+        word = self.engine.until("bestmove").split()[1]
+        took = time.monotonic() - start
+        return (None if word == "0000" else word), took
+
+
+def play_self(args, game):
+    moves = SELF_OPENINGS[game % len(SELF_OPENINGS)].split()
+    sides = {True: SelfSide(args), False: SelfSide(args)}
+    result = "move cap"
+    while min(len(sides[True].left), len(sides[False].left)) < args.max_moves:
+        white = len(moves) % 2 == 0
+        side, other = sides[white], sides[not white]
+        move, took = side.move(moves, other.clock, args.inc_ms, white, args.control)
+        if move is None:
+            result = "game over"
+            break
+        side.clock += args.inc_ms - int(took * 1000)
+        side.left.append(side.clock)
+        if side.clock < 0:
+            result = ("White" if white else "Black") + " lost on time"
+            break
+        if args.control and len(side.left) % args.control == 0:
+            side.clock += args.base_ms
+        moves.append(move)
+    for s in sides.values():
+        s.engine.close()
+    return sides, result
+
+
+def main_self(args):
+    if args.control:
+        return main_control(args)
+    used60, left40 = [], []
+    for g in range(args.games):
+        sides, result = play_self(args, g)
+        parts = []
+        for white, s in sides.items():
+            name = "White" if white else "Black"
+            text = f"{name} {len(s.left)} moves"
+            if len(s.left) >= 60:
+                u = 1 - s.left[59] / (args.base_ms + 60 * args.inc_ms)
+                used60.append(u)
+                text += f", used {u * 100:.1f} % by move 60"
+            if len(s.left) >= 40:
+                l = s.left[39] / (args.base_ms + 40 * args.inc_ms)
+                left40.append(l)
+                text += f", {l * 100:.1f} % left at move 40"
+            parts.append(text)
+        print(f"game {g + 1}: {result}; " + "; ".join(parts), flush=True)
+    if used60:
+        print(f"used by move 60: median {statistics.median(used60) * 100:.1f} % "
+              f"({min(used60) * 100:.1f}-{max(used60) * 100:.1f}) over {len(used60)} sides")
+    if left40:
+        print(f"left at move 40: median {statistics.median(left40) * 100:.1f} % "
+              f"({min(left40) * 100:.1f}-{max(left40) * 100:.1f}) over {len(left40)} sides")
+    return 0
+
+
+def main_control(args):
+    left = []
+    n = args.control
+    for g in range(args.games):
+        sides, result = play_self(args, g)
+        parts = []
+        for white, s in sides.items():
+            text = f"{'White' if white else 'Black'} {len(s.left)} moves"
+            if len(s.left) >= n:
+                share = s.left[n - 1] / (args.base_ms + n * args.inc_ms)
+                left.append(share)
+                text += f", {share * 100:.1f} % left at the control (move {n})"
+            parts.append(text)
+        print(f"game {g + 1}: {result}; " + "; ".join(parts), flush=True)
+    if left:
+        print(f"left at the control: median {statistics.median(left) * 100:.1f} % "
+              f"({min(left) * 100:.1f}-{max(left) * 100:.1f}) over {len(left)} sides")
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("-p", "--protocol", choices=["xboard", "uci"], default="xboard")
     ap.add_argument("-c", "--clock", default="60+0", help="base seconds + increment seconds")
     ap.add_argument("-g", "--games", type=int, default=4)
     ap.add_argument("-s", "--skill", type=int, default=0)
-    ap.add_argument("-m", "--max-moves", type=int, default=120)
+    ap.add_argument("-m", "--max-moves", type=int, default=None)
+    ap.add_argument("--self", action="store_true", help="the engine plays itself")
+    ap.add_argument("-n", "--control", type=int, default=0, help="with --self: moves per control")
     ap.add_argument("-e", "--engine", default=os.path.join(ROOT, "build/native/tolvarine"))
     args = ap.parse_args()
     base, inc = args.clock.split("+")
     args.base_ms, args.inc_ms = int(float(base) * 1000), int(float(inc) * 1000)
+    if args.max_moves is None:
+        args.max_moves = max(60, args.control) if args.self else 120
+    if args.self:
+        return main_self(args)
     at = {10: [], 30: [], 40: []}
     for g in range(args.games):
         used, depths, result, shares = play(args, g)

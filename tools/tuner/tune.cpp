@@ -42,8 +42,9 @@ std::vector<std::vector<std::string>> readGames(const std::string& path) {
     std::string token;
     auto flush = [&] {
       if (token.empty()) return;
-      const bool number = std::isdigit(static_cast<unsigned char>(token[0])) &&
-                          (token.find('.') != std::string::npos || token.find('-') != std::string::npos);
+      const bool number =
+          std::isdigit(static_cast<unsigned char>(token[0])) &&
+          (token.find('.') != std::string::npos || token.find('-') != std::string::npos);
       if (!number && token != "*") moves.push_back(token);
       token.clear();
     };
@@ -118,16 +119,18 @@ std::vector<std::int32_t*> tunable(StrongWeights& w) {
   add(w.bishopOutpost);
   for (int k = 1; k < 5; ++k) add(w.mobility[k]);
   for (int k = 1; k < 5; ++k) p.push_back(&w.kingAttack[k]);
-  for (std::int32_t* v : {&w.kingDanger, &w.kingDangerCap, &w.shelterMissing, &w.shelterOpen,
-                          &w.shelterNear, &w.shelterFar, &w.shelterAdvanced, &w.passerTheirKing,
-                          &w.passerOurKing}) {
+  for (std::int32_t* v :
+       {&w.kingDanger, &w.kingDangerCap, &w.shelterMissing, &w.shelterOpen, &w.shelterNear,
+        &w.shelterFar, &w.shelterAdvanced, &w.passerTheirKing, &w.passerOurKing}) {
     p.push_back(v);
   }
   return p;
 }
 
 void print(const StrongWeights& w) {
-  auto s = [](const Score& v) { return "{" + std::to_string(v.mg) + ", " + std::to_string(v.eg) + "}"; };
+  auto s = [](const Score& v) {
+    return "{" + std::to_string(v.mg) + ", " + std::to_string(v.eg) + "}";
+  };
   std::ostringstream o;
   o << ".material = {";
   for (int k = 0; k < 5; ++k) o << (k ? ", " : "") << s(w.material[k]);
@@ -143,8 +146,9 @@ void print(const StrongWeights& w) {
   o << "},\n.kingDanger = " << w.kingDanger << ",\n.kingDangerCap = " << w.kingDangerCap
     << ",\n.shelterMissing = " << w.shelterMissing << ",\n.shelterOpen = " << w.shelterOpen
     << ",\n.shelterNear = " << w.shelterNear << ",\n.shelterFar = " << w.shelterFar
-    << ",\n.shelterAdvanced = " << w.shelterAdvanced << ",\n.passerTheirKing = " << w.passerTheirKing
-    << ",\n.passerOurKing = " << w.passerOurKing << ",\n";
+    << ",\n.shelterAdvanced = " << w.shelterAdvanced
+    << ",\n.passerTheirKing = " << w.passerTheirKing << ",\n.passerOurKing = " << w.passerOurKing
+    << ",\n";
   std::cout << o.str() << std::flush;
 }
 
