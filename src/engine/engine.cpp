@@ -116,8 +116,8 @@ void Engine::prepareSearch(bool giveGame) {
     if (giveGame) strong_->game = game_.history();
     return;
   }
-  searcher_->fullRules = settings_.fullRules;
-  if (giveGame && settings_.fullRules) searcher_->game = game_.history();
+  searcher_->fullRules = fullRulesInForce();
+  if (giveGame && fullRulesInForce()) searcher_->game = game_.history();
 }
 
 Move Engine::searchOnly(Board& position, const SearchLimits& limits) {
@@ -131,7 +131,7 @@ Move Engine::searchOnly(Board& position, const SearchLimits& limits) {
 
 SearchLimits Engine::forPlay(SearchLimits limits) {
   if (settings_.limitStrength) {
-    narrowLimits(limits, strengthSettings(settings_.elo, settings_.fullRules), strengthRandom_);
+    narrowLimits(limits, strengthSettings(settings_.elo, fullRulesInForce()), strengthRandom_);
   }
   return limits;
 }
@@ -144,7 +144,7 @@ Move Engine::levelChoice(Move best) {
   }
   const Move chosen =
       chooseMove(best, searcher().bestScore(), legal,
-                 strengthSettings(settings_.elo, settings_.fullRules), strengthRandom_);
+                 strengthSettings(settings_.elo, fullRulesInForce()), strengthRandom_);
   // A level's shallow search may not see a mate in one (the default rules
   // see a mate only when the king is taken a ply later): it is always played.
   if (game_.isLegal(chosen) && game_.mates(chosen)) return chosen;

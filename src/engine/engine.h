@@ -108,6 +108,9 @@ class Engine {
   // (and the strength is not limited to a level), else the described one.
   Searcher& searcher();
   bool strongInUse() const { return settings_.strongSearch && !settings_.limitStrength; }
+  // The searches play by the full rules: Full Rules asks so, and so does the
+  // strong search, also of a level that plays the described search.
+  bool fullRulesInForce() const { return settings_.fullRules || settings_.strongSearch; }
   Protocol& protocol() { return protocol_; }
   Output& output() { return output_; }
   const OpeningBook& book() const { return *book_; }
