@@ -4,11 +4,13 @@
 #include <memory>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "board/board.h"
 #include "engine/output.h"
 #include "search/cpu_clock.h"
 #include "search/searcher.h"
+#include "search/strong_searcher.h"
 
 namespace tolvarine {
 
@@ -30,7 +32,51 @@ constexpr BenchmarkPosition kPositions[3] = {
      "Position 3/3 : r4rk1/5p2/1n4pQ/2p5/p5P1/P4N2/1qb1BP1P/R3R1K1 w"},
 };
 
+void writeSpeed(Output& output, std::clock_t start, std::uint64_t total) {
+  const auto elapsed = static_cast<float>(cpuSecondsSince(start));
+  const auto speed =
+      elapsed > 0 ? static_cast<std::int64_t>(static_cast<float>(total) / elapsed) : 0;
+  std::ostringstream out;
+  out << "Benchmark completed in  : " << elapsed << " seconds\n";
+  out << "Average searching speed : " << speed << " nodes/second\n";
+  output.lines(out.str());
+}
+
+// Deep enough for the pruning and the table to matter, about a second in all.
+#ifdef TOLVARINE_FUZZING
+constexpr int kStrongDepth = 2;
+#else
+constexpr int kStrongDepth = 11;
+#endif
+
 }  // namespace
+
+void runStrongBenchmark(StrongSearcher& searcher, Output& output) {
+  output.line("Tolvarine benchmarking:");
+  const std::clock_t start = std::clock();
+  std::uint64_t total = 0;
+  SearchReport* const report = searcher.report;
+  const GameHistory game = std::exchange(searcher.game, GameHistory{});
+  for (const BenchmarkPosition& p : kPositions) {
+    output.line(p.header);
+    Board board(p.fen);
+    searcher.clearHash();
+    SearchLimits limits;
+    limits.infinite = true;
+    limits.maxDepth = kStrongDepth;
+    const std::clock_t began = std::clock();
+    // Its lines are the thinking of no game: only the count is written.
+    searcher.report = nullptr;
+    const auto stop = std::exchange(searcher.stopRequested, nullptr);
+    searcher.findBestMove(board, limits);
+    searcher.stopRequested = stop;
+    searcher.report = report;
+    total += searcher.searchNodes();
+    if (report) report->iterationDone(searcher.searchNodes(), cpuSecondsSince(began));
+  }
+  searcher.game = game;
+  writeSpeed(output, start, total);
+}
 
 void runBenchmark(Searcher& searcher, Output& output) {
   output.line("Tolvarine benchmarking:");
@@ -44,13 +90,7 @@ void runBenchmark(Searcher& searcher, Output& output) {
     searcher.searchFixedDepth(*boards[i]);
     total += searcher.nodes;
   }
-  const auto elapsed = static_cast<float>(cpuSecondsSince(start));
-  const auto speed =
-      elapsed > 0 ? static_cast<std::int64_t>(static_cast<float>(total) / elapsed) : 0;
-  std::ostringstream out;
-  out << "Benchmark completed in  : " << elapsed << " seconds\n";
-  out << "Average searching speed : " << speed << " nodes/second\n";
-  output.lines(out.str());
+  writeSpeed(output, start, total);
 }
 
 }  // namespace tolvarine

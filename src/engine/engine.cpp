@@ -7,6 +7,7 @@
 #include "engine/benchmark.h"
 #include "engine/limits.h"
 #include "search/alpha_beta_negamax_searcher.h"
+#include "search/strong_searcher.h"
 
 namespace tolvarine {
 
@@ -33,11 +34,31 @@ void Engine::setOption(const Option& option, const Settings& changed) {
   settings_ = changed;
   // Setting the variety, on or off, restarts the sequences.
   if (option.check == &Settings::bookVariety) reseed();
+  if (option.type == Option::Type::Button && option.name == kClearHash && strong_) {
+    strong_->clearHash();
+  }
+  applySearchSettings();
 }
 
 void Engine::configure(const Settings& settings) {
   settings_ = settings;
   reseed();
+  applySearchSettings();
+}
+
+void Engine::applySearchSettings() {
+  if (strong_) {
+    if (strong_->table().megabytes() != settings_.hashMegabytes) {
+      strong_->setHashMegabytes(settings_.hashMegabytes);
+    }
+    return;
+  }
+  if (!settings_.strongSearch) return;
+  strong_ = std::make_unique<StrongSearcher>(&searchReport_);
+  strong_->setHashMegabytes(settings_.hashMegabytes);
+  strong_->showThinking = searcher_->showThinking;
+  strong_->stopRequested = searcher_->stopRequested;
+  strong_->wallClock = searcher_->wallClock;
 }
 
 void Engine::reseed() {
@@ -60,7 +81,7 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   const bool searched = move == kNoMove;
   if (searched) {
     prepareSearch(true);
-    move = levelChoice(searcher_->findBestMove(game_.boardForSearch(), limits), limits.searchMoves);
+    move = levelChoice(searcher().findBestMove(game_.boardForSearch(), limits), limits.searchMoves);
     game_.writeDiagnostics();
   }
   if (move == kNoMove) return std::nullopt;
@@ -94,22 +115,27 @@ void Engine::expectReply(Move reply) {
 }
 
 void Engine::prepareSearch(bool giveGame) {
-  searcher_->fullRules = settings_.fullRules;
-  if (giveGame && settings_.fullRules) searcher_->game = game_.history();
+  if (strongInUse()) {
+    // The strong search always plays by the full rules.
+    if (giveGame) strong_->game = game_.history();
+    return;
+  }
+  searcher_->fullRules = fullRulesInForce();
+  if (giveGame && fullRulesInForce()) searcher_->game = game_.history();
 }
 
 Move Engine::searchOnly(Board& position, const SearchLimits& limits) {
   // An analysis searches the game's position; a ponder search one ply on,
   // whose repetitions of the game it does not see.
   prepareSearch(position.equals(game_.board()));
-  const Move move = searcher_->findBestMove(position, limits);
+  const Move move = searcher().findBestMove(position, limits);
   notes_.lines(position.takeDiagnostics());
   return move;
 }
 
 SearchLimits Engine::forPlay(SearchLimits limits) {
   if (settings_.limitStrength) {
-    narrowLimits(limits, strengthSettings(settings_.elo, settings_.fullRules), strengthRandom_);
+    narrowLimits(limits, strengthSettings(settings_.elo, fullRulesInForce()), strengthRandom_);
   }
   return limits;
 }
@@ -117,12 +143,12 @@ SearchLimits Engine::forPlay(SearchLimits limits) {
 Move Engine::levelChoice(Move best, std::span<const Move> searchMoves) {
   if (!settings_.limitStrength || best == kNoMove) return best;
   RootMoveList legal;
-  for (const RootMove& r : searcher_->rankedMoves()) {
+  for (const RootMove& r : searcher().rankedMoves()) {
     if (game_.isLegal(r.move)) legal.push_back(r);
   }
   const Move chosen =
-      chooseMove(best, searcher_->bestScore(), legal,
-                 strengthSettings(settings_.elo, settings_.fullRules), strengthRandom_);
+      chooseMove(best, searcher().bestScore(), legal,
+                 strengthSettings(settings_.elo, fullRulesInForce()), strengthRandom_);
   // A level's shallow search may not see a mate in one (the default rules
   // see a mate only when the king is taken a ply later): it is always played.
   if (game_.isLegal(chosen) && game_.mates(chosen)) return chosen;
@@ -140,7 +166,7 @@ std::string Engine::playSearchedMove(Move move) {
 }
 
 void Engine::noteExpectedReply(Move played) {
-  const auto& line = searcher_->bestLine();
+  const auto& line = searcher().bestLine();
   expectReply(line.size() >= 2 && line.front() == played ? line[1] : kNoMove);
 }
 
@@ -162,14 +188,15 @@ Move Engine::quietSearch() {
   if (!game_.hasLegalMove()) return kNoMove;
   // Silent: its lines would read as the engine's thinking. Three plies, a
   // few milliseconds, the same answer every time.
-  SearchReport* const report = searcher_->report;
-  searcher_->report = nullptr;
+  Searcher& chosen = searcher();
+  SearchReport* const report = chosen.report;
+  chosen.report = nullptr;
   const SearchLimits limits = hintLimits();
   Board position(game_.board());
   // The game as it stands now, not as the last search had it.
   prepareSearch(true);
-  const Move move = searcher_->findBestMove(position, limits);
-  searcher_->report = report;
+  const Move move = chosen.findBestMove(position, limits);
+  chosen.report = report;
   return move;
 }
 
@@ -178,7 +205,10 @@ std::vector<OpeningBook::Choice> Engine::bookChoices() const {
   return book_->nextMoves();
 }
 
-Searcher& Engine::searcher() { return *searcher_; }
+Searcher& Engine::searcher() {
+  if (strongInUse()) return *strong_;
+  return *searcher_;
+}
 
 std::string Engine::moveText(Move move) const {
   // Both protocols want the move in coordinate form; e2-e4 or O-O is read
@@ -219,12 +249,16 @@ void Engine::takeBack(int plies) {
 }
 
 void Engine::listenDuringSearch(std::function<bool()> stopRequested) {
+  if (strong_) strong_->stopRequested = stopRequested;
   searcher_->stopRequested = std::move(stopRequested);
 }
 
 void Engine::resetBook() { book_->reset(); }
 
-void Engine::setPost(bool on) { searcher_->showThinking = on; }
+void Engine::setPost(bool on) {
+  searcher_->showThinking = on;
+  if (strong_) strong_->showThinking = on;
+}
 
 void Engine::showMoves() {
   const std::string text = "Legal moves:\n" + game_.legalMovesText();
@@ -233,8 +267,12 @@ void Engine::showMoves() {
 }
 
 // The benchmark's node counts are the default search's signature, whatever
-// the rules of the game.
+// the rules of the game; the strong search's, when it is on, are its own.
 void Engine::benchmark() {
+  if (settings_.strongSearch) {
+    runStrongBenchmark(*strong_, output_);
+    return;
+  }
   searcher_->fullRules = false;
   runBenchmark(*searcher_, output_);
 }

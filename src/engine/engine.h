@@ -23,6 +23,7 @@ namespace tolvarine {
 
 class AlphaBetaNegamaxSearcher;
 class Searcher;
+class StrongSearcher;
 
 // What the engine prints when it starts, after "feature done=0".
 inline constexpr std::string_view kBanner =
@@ -104,7 +105,13 @@ class Engine {
 
   Game& game() { return game_; }
   const Game& game() const { return game_; }
+  // The searcher the settings choose: the strong one when its option is on
+  // (and the strength is not limited to a level), else the described one.
   Searcher& searcher();
+  bool strongInUse() const { return settings_.strongSearch && !settings_.limitStrength; }
+  // The searches play by the full rules: Full Rules asks so, and so does the
+  // strong search, also of a level that plays the described search.
+  bool fullRulesInForce() const { return settings_.fullRules || settings_.strongSearch; }
   Protocol& protocol() { return protocol_; }
   Output& output() { return output_; }
   const OpeningBook& book() const { return *book_; }
@@ -118,6 +125,8 @@ class Engine {
   void prepareSearch(bool giveGame);
   // Notes the line the search found for the move just played.
   void noteExpectedReply(Move played);
+  // Builds or resizes the strong searcher as the settings ask.
+  void applySearchSettings();
   // The reply the engine expects from now on, if it is a legal move here.
   void expectReply(Move reply);
   // With the book on and in step: the move its lines play most here.
@@ -143,6 +152,8 @@ class Engine {
   ProtocolReport searchReport_;
   ProtocolBookReport bookReport_;
   std::unique_ptr<AlphaBetaNegamaxSearcher> searcher_;
+  // Built when first chosen: its tables are large.
+  std::unique_ptr<StrongSearcher> strong_;
   Game game_;
   // The fixed sequence as the book finds it, once the board has drawn its keys.
   RandomSequence fixedBookSequence_;

@@ -32,6 +32,12 @@ constexpr Option kOptions[] = {
      &S::limitStrength, false},
     // xboard plays Chess960 as a variant.
     {T::Check, "UCI_Chess960", "UCI_Chess960", 0, &S::chess960, nullptr, 0, 1, "", nullptr, false},
+    {T::Check, "Strong Search", "Strong Search", 8, &S::strongSearch, nullptr, 0, 1, "-strong",
+     nullptr, false},
+    // xboard sets the table's size with its own "memory" command.
+    {T::Spin, "Hash", "Hash", 0, nullptr, &S::hashMegabytes, kMinHashMegabytes, kMaxHashMegabytes,
+     "", nullptr, false},
+    {T::Button, kClearHash, kClearHash, 9, nullptr, nullptr, 0, 0, "", nullptr, false},
 };
 
 // A check option's value as both protocols write it: xboard's 1 or 0, UCI's
@@ -62,6 +68,8 @@ std::string uciOptionLines(const Settings& defaults) {
     text += "option name " + std::string(o.uciName);
     if (o.type == T::Check) {
       text += std::string(" type check default ") + (defaults.*o.check ? "true" : "false");
+    } else if (o.type == T::Button) {
+      text += " type button";
     } else {
       text += " type spin default " + std::to_string(defaults.*o.spin) + " min " +
               std::to_string(o.min) + " max " + std::to_string(o.max);
@@ -83,6 +91,8 @@ std::string xboardOptionFeatures(const Settings& settings) {
     text += "feature option=\"" + std::string(o->name);
     if (o->type == T::Check) {
       text += std::string(" -check ") + (settings.*o->check ? "1" : "0");
+    } else if (o->type == T::Button) {
+      text += " -button";
     } else {
       text += " -spin " + std::to_string(settings.*o->spin) + " " + std::to_string(o->min) + " " +
               std::to_string(o->max);
@@ -93,6 +103,7 @@ std::string xboardOptionFeatures(const Settings& settings) {
 }
 
 void setFromText(Settings& settings, const Option& option, std::string_view value) {
+  if (option.type == T::Button) return;
   if (option.type == T::Check) {
     settings.*option.check = isOn(value);
   } else {
@@ -101,6 +112,7 @@ void setFromText(Settings& settings, const Option& option, std::string_view valu
 }
 
 void setFromSwitch(Settings& settings, const Option& option, std::string_view value) {
+  if (option.type == T::Button) return;
   if (option.type == T::Check) {
     settings.*option.check = true;
     return;
@@ -138,7 +150,8 @@ const Option* readSetOption(Settings& settings, std::string_view text) {
     if (!name.empty()) name += ' ';
     name += t;
   }
-  return nullptr;
+  const Option* button = findUciOption(name);
+  return button && button->type == T::Button ? button : nullptr;
 }
 
 void applyCommandLine(Engine& engine, int argc, const char* const* argv) {

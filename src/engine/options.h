@@ -17,6 +17,12 @@ inline constexpr std::int32_t kDefaultMoveOverheadMs = 30;
 inline constexpr std::int32_t kMaxMoveOverheadMs = 5000;
 // The most best lines a search reports at once (MultiPV).
 inline constexpr std::int32_t kMaxMultiPv = 64;
+// The strong search's table, in megabytes.
+inline constexpr std::int32_t kMinHashMegabytes = 1;
+inline constexpr std::int32_t kMaxHashMegabytes = 1024;
+inline constexpr std::int32_t kDefaultHashMegabytes = 16;
+// The one button: empties the strong search's table.
+inline constexpr std::string_view kClearHash = "Clear Hash";
 
 // Everything an interface or the command line can set; a default-constructed
 // one is a fresh process's.
@@ -43,15 +49,22 @@ struct Settings {
   // Positions set from now on are Chess960 (Fischer random) games: UCI's
   // option, xboard's "variant fischerandom" until the next "new".
   bool chess960 = false;
+  // The engine's searches are the strong search's (search/strong_searcher.h)
+  // instead of the described one.
+  bool strongSearch = false;
+  // Megabytes of the strong search's transposition table: UCI's Hash,
+  // xboard's "memory".
+  std::int32_t hashMegabytes = kDefaultHashMegabytes;
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // One option as the interfaces and the command line see it.
 struct Option {
-  enum class Type : std::uint8_t { Check, Spin };
+  enum class Type : std::uint8_t { Check, Spin, Button };
   // How a value is read: a check is on for "1" or "true" (any case), a spin
-  // takes the leading integer, clamped to its bounds.
+  // takes the leading integer, clamped to its bounds; a button takes none
+  // and sets nothing, the engine acts on it.
   Type type;
   // The name xboard's "feature option" line announces.
   std::string_view name;
@@ -97,12 +110,12 @@ void setFromSwitch(Settings& settings, const Option& option, std::string_view va
 
 // UCI "setoption" (the text after the word): the option it names by its UCI
 // name, with the value it gives, read into `settings`; none when it names no
-// option or sets nothing.
+// option or sets nothing. A button is named without a value.
 const Option* readSetOption(Settings& settings, std::string_view text);
 
 // The command line's switches, as the options table names them (-book,
-// -variety, -rules, and -elo N: the strength limited to level N); every
-// other argument is ignored.
+// -variety, -rules, -strong, and -elo N: the strength limited to level N);
+// every other argument is ignored.
 void applyCommandLine(Engine& engine, int argc, const char* const* argv);
 
 }  // namespace tolvarine

@@ -24,7 +24,8 @@ bool protover(const Call& call) {
       "feature colors=0\n"
       "feature reuse=0\n"
       "feature ping=1\n"
-      "feature variants=\"normal,fischerandom\"\n" +
+      "feature variants=\"normal,fischerandom\"\n"
+      "feature memory=1\n" +
       xboardOptionFeatures(call.engine.settings()) + "feature done=1\n");
   return true;
 }
@@ -67,11 +68,16 @@ void takeBack(const Call& call, int plies) {
   }
 }
 
-// "option NAME=VALUE", for the options announced with "feature option".
+// "option NAME=VALUE", for the options announced with "feature option"; a
+// button's is "option NAME".
 bool option(const Call& call) {
   const std::string_view text = call.tokens.remainder();
   const std::size_t equals = text.find('=');
-  if (equals == std::string_view::npos) return true;
+  if (equals == std::string_view::npos) {
+    const Option* o = findXboardOption(text);
+    if (o && o->type == Option::Type::Button) call.engine.setOption(*o, "");
+    return true;
+  }
   // An empty value changes nothing, as under UCI.
   const std::string_view value = text.substr(equals + 1);
   const bool empty = value.find_first_not_of(' ') == std::string_view::npos;
@@ -160,6 +166,14 @@ constexpr Command kCommands[] = {
     // Commands run in order, so the answer follows all that came before.
     {"ping", [](const Call& c) { return answerPing(c.engine.output(), c.tokens.next()), true; }},
     {"option", option},
+    // The megabytes the interface allows the engine's tables: the strong
+    // search's transposition table.
+    {"memory",
+     [](const Call& c) {
+       const std::string_view megabytes = c.tokens.next();
+       if (!megabytes.empty()) c.engine.setOption(*findUciOption("Hash"), megabytes);
+       return true;
+     }},
     {"variant", variant},
 };
 

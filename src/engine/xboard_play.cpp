@@ -17,7 +17,7 @@ namespace {
 
 // Under the full rules, the claim of a draw the game has reached.
 std::optional<std::string> claimedDraw(const Engine& engine) {
-  return engine.settings().fullRules ? engine.game().drawClaim() : std::nullopt;
+  return engine.fullRulesInForce() ? engine.game().drawClaim() : std::nullopt;
 }
 
 // The engine's turn begins: the clock's line and the seconds of the move.

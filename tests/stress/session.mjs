@@ -51,7 +51,7 @@ export const BOOK_LINE = /^ (?:no book moves|[KQRBNa-h1-8xO=+#-]+ \d+ lines?, \d
 // line cut short or two lines run together.
 const SHAPES = [
   /^feature done=[01]$/,
-  /^feature (?:setboard|analyze|usermove|time|draw|sigint|sigterm|colors|reuse|ping)=[01]$/,
+  /^feature (?:setboard|analyze|usermove|time|draw|sigint|sigterm|colors|reuse|ping|memory)=[01]$/,
   /^feature myname="Tolvarine [0-9.]+ KX"$/,
   /^feature variants="normal,fischerandom"$/,
   /^feature option="[^"]+ -(?:check|spin|combo|string|button|slider|file|path|save|reset)(?: [^"]*)?"$/,
