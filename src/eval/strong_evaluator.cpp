@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "board/bit_tables.h"
 #include "movegen/attack_tables.h"
 
 namespace tolvarine {
@@ -89,10 +90,9 @@ template <bool White>
 Score pawnStructure(const StrongWeights& w, const Side& us, const Side& them, Bits occupied) {
   Score score;
   const Bits theirAttacks = pawnAttacks<!White>(them.pawns);
-  for (int f = 0; f < 8; ++f) {
-    const int n = std::popcount(us.pawns & fileMask(f));
-    if (n > 1) score += w.doubled * (n - 1);
-  }
+  // Each pawn beyond the first on its file.
+  const int files = countBits(fillSouth(fillNorth(us.pawns)) & 0xFF);
+  score += w.doubled * (countBits(us.pawns) - files);
   for (Bits p = us.pawns; p; p &= p - 1) {
     const int s = std::countr_zero(p);
     const int f = fileOf(s);
@@ -142,10 +142,10 @@ Score pieces(const StrongWeights& w, const Board& b, const Side& us, const Side&
   auto piece = [&](int kind, int s, Bits attacks) {
     score += w.material[kind] + pieceSquare<White>(w, kind, s);
     phase += kPhaseWeight[kind];
-    score += w.mobility[kind] * (std::popcount(attacks & area) - kMobilityBase[kind]);
+    score += w.mobility[kind] * (countBits(attacks & area) - kMobilityBase[kind]);
     if (const Bits hits = attacks & kingZone) {
       ++attackers;
-      attackWeight += w.kingAttack[kind] * std::popcount(hits);
+      attackWeight += w.kingAttack[kind] * countBits(hits);
     }
   };
   for (Bits m = us.knights; m; m &= m - 1) {
@@ -164,7 +164,7 @@ Score pieces(const StrongWeights& w, const Board& b, const Side& us, const Side&
       score += w.bishopOutpost;
     }
   }
-  if (std::popcount(us.bishops) >= 2) score += w.bishopPair;
+  if (us.bishops & (us.bishops - 1)) score += w.bishopPair;  // two or more
   for (Bits m = us.rooks; m; m &= m - 1) {
     const int s = std::countr_zero(m);
     piece(3, s, at.rookAttacks(s, b));
@@ -244,8 +244,8 @@ std::int32_t StrongEvaluator::whiteScore(const Board& b, const StrongWeights& w)
   const Side& weak = whiteAhead ? black : white;
   if (!strong.pawns) {
     auto pieceMaterial = [](const Side& s) {
-      return 320 * std::popcount(s.knights) + 330 * std::popcount(s.bishops) +
-             500 * std::popcount(s.rooks) + 950 * std::popcount(s.queens);
+      return 320 * countBits(s.knights) + 330 * countBits(s.bishops) + 500 * countBits(s.rooks) +
+             950 * countBits(s.queens);
     };
     if (pieceMaterial(strong) - pieceMaterial(weak) < 400) blended /= 4;
   }
