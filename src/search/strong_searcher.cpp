@@ -643,7 +643,9 @@ std::int32_t StrongSearcher::quiescence(Board& board, std::int32_t alpha, std::i
       if (!isPromotion(m) && standing + exchangeValue(victim) + 200 <= alpha) continue;
       if (frame.scores[i] < 0) continue;
     }
-    makeMove(board, m, ply);
+    // Nothing below reads the key or the fifty-move count.
+    frame.played = m;
+    board.doMove(m);
     const std::int32_t v = -quiescence(board, -beta, -alpha, ply + 1);
     board.undoMove(m);
     if (abandoned_) return 0;
