@@ -186,8 +186,8 @@ void StrongSearcher::clearHash() {
   for (Frame& f : frames_) f.killers[0] = f.killers[1] = kNoMove;
 }
 
-std::int32_t StrongSearcher::evaluate(const Board& board) const {
-  return StrongEvaluator::relativeScore(board);
+std::int32_t StrongSearcher::evaluate(const Board& board) {
+  return StrongEvaluator::relativeScore(board, pawnCache_);
 }
 
 void StrongSearcher::startSearch() {

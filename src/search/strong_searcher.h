@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "eval/strong_evaluator.h"
 #include "movegen/move_list.h"
 #include "search/searcher.h"
 #include "search/transposition_table.h"
@@ -65,9 +66,10 @@ class StrongSearcher final : public Searcher {
   void noteQuietCutoff(const Board& board, Move m, int depth, int ply, const Move* tried,
                        int triedCount);
   void copyPvUp(Move m, int ply);
-  std::int32_t evaluate(const Board& board) const;
+  std::int32_t evaluate(const Board& board);
 
   TranspositionTable table_;
+  PawnCache pawnCache_;
   std::vector<Frame> frames_;
   // By side, from and to.
   std::unique_ptr<std::array<std::array<std::array<std::int32_t, 64>, 64>, 2>> history_;
