@@ -537,19 +537,27 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
   Move quiets[64];
   int quietsKept = 0;
   const bool canPrune = !pvNode && !inCheck;
+  // The captures and promotions not yet picked. Plain quiet moves come after
+  // every other but the losing captures, and once one is pruned, so is each
+  // after it (the counts and alpha only grow): without losing captures left,
+  // the node is done.
+  int tacticalLeft = 0;
+  for (int i = 0; i < frame.moves.count; ++i) tacticalLeft += isQuiet(frame.moves.moves[i]) ? 0 : 1;
   for (int i = 0; i < frame.moves.count; ++i) {
     const Move m = pickNext(frame, i);
+    const bool quiet = isQuiet(m);
+    if (!quiet) --tacticalLeft;
     if (!legal.isLegal(m)) continue;
     ++legalCount;
-    const bool quiet = isQuiet(m);
     if (quiet) ++quietCount;
     const bool special = m == ttMove || frame.scores[i] >= kKillerScore - 2;
     if (canPrune && legalCount > 1 && best > -kMateBound) {
       if (quiet && !special) {
-        if (depth <= 5 && quietCount > (improving ? 4 + depth * depth : 2 + depth * depth / 2)) {
+        if ((depth <= 5 && quietCount > (improving ? 4 + depth * depth : 2 + depth * depth / 2)) ||
+            (depth <= 4 && staticEval + 90 + 110 * depth <= alpha)) {
+          if (tacticalLeft == 0) break;
           continue;
         }
-        if (depth <= 4 && staticEval + 90 + 110 * depth <= alpha) continue;
       } else if (!quiet && depth <= 4 && frame.scores[i] < 0 &&
                  staticExchange(board, m) < -90 * depth) {
         continue;
