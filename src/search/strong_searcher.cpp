@@ -371,14 +371,15 @@ std::int32_t StrongSearcher::rootPass(Board& board, RootMoveList& list, int dept
       ++movesSearched_;
       continue;
     }
-    const int newDepth = depth - 1 + (moveGenerator->inCheck(board) ? 1 : 0);
+    const bool check = moveGenerator->inCheck(board);
+    const int newDepth = depth - 1 + (check ? 1 : 0);
     std::int32_t v;
     if (searched == 0) {
-      v = -search(board, newDepth, -beta, -alpha, 1, true);
+      v = -search(board, newDepth, -beta, -alpha, 1, true, check);
     } else {
-      v = -search(board, newDepth, -alpha - 1, -alpha, 1, true);
+      v = -search(board, newDepth, -alpha - 1, -alpha, 1, true, check);
       if (v > alpha && v < beta && !abandoned_)
-        v = -search(board, newDepth, -beta, -alpha, 1, true);
+        v = -search(board, newDepth, -beta, -alpha, 1, true, check);
     }
     board.undoMove(r.move);
     ++searched;
@@ -421,11 +422,13 @@ void StrongSearcher::rootMultiPv(Board& board, RootMoveList& list, int depth, st
       ++movesSearched_;
       continue;
     }
-    const int newDepth = depth - 1 + (moveGenerator->inCheck(board) ? 1 : 0);
+    const bool check = moveGenerator->inCheck(board);
+    const int newDepth = depth - 1 + (check ? 1 : 0);
     const std::int32_t floor = rankedLines_.size() < lines ? -kInfinity : rankedLines_.back().score;
-    std::int32_t v =
-        floor == -kInfinity ? floor + 1 : -search(board, newDepth, -floor - 1, -floor, 1, true);
-    if (v > floor && !abandoned_) v = -search(board, newDepth, -kInfinity, -floor, 1, true);
+    std::int32_t v = floor == -kInfinity
+                         ? floor + 1
+                         : -search(board, newDepth, -floor - 1, -floor, 1, true, check);
+    if (v > floor && !abandoned_) v = -search(board, newDepth, -kInfinity, -floor, 1, true, check);
     board.undoMove(r.move);
     ++movesSearched_;
     if (abandoned_) break;
@@ -462,9 +465,8 @@ void StrongSearcher::rootMultiPv(Board& board, RootMoveList& list, int depth, st
 }
 
 std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha, std::int32_t beta,
-                                    int ply, bool allowNull) {
-  const bool inCheck = moveGenerator->inCheck(board);
-  if (depth <= 0 && !inCheck) return quiescence(board, alpha, beta, ply);
+                                    int ply, bool allowNull, bool inCheck) {
+  if (depth <= 0 && !inCheck) return quiescence(board, alpha, beta, ply, false);
   depth = std::max(depth, 1);
   ++nodes;
   pvLength_[ply] = ply;
@@ -515,7 +517,8 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
       keys_[here + 1] = positionKey(board);
       halfmoves_[ply + 1] = 0;
       frame.played = kNoMove;
-      const std::int32_t v = -search(board, depth - 1 - r, -beta, -beta + 1, ply + 1, false);
+      const std::int32_t v = -search(board, depth - 1 - r, -beta, -beta + 1, ply + 1, false,
+                                     moveGenerator->inCheck(board));
       board.ep_history.pop_back();
       board.flags ^= kWhiteToMove;
       if (abandoned_) return 0;
@@ -568,7 +571,7 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
     const int newDepth = depth - 1 + (givesCheck && ply < 2 * depth_ + 8 ? 1 : 0);
     std::int32_t v;
     if (legalCount == 1) {
-      v = -search(board, newDepth, -beta, -alpha, ply + 1, true);
+      v = -search(board, newDepth, -beta, -alpha, ply + 1, true, givesCheck);
     } else {
       int r = 0;
       if (depth >= 3 && quiet && !givesCheck && legalCount > 2) {
@@ -579,12 +582,12 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
         r -= (*history_)[white ? 0 : 1][fromSquare(m)][toSquare(m)] / 6000;
         r = std::clamp(r, 0, newDepth - 1);
       }
-      v = -search(board, newDepth - r, -alpha - 1, -alpha, ply + 1, true);
+      v = -search(board, newDepth - r, -alpha - 1, -alpha, ply + 1, true, givesCheck);
       if (v > alpha && r > 0 && !abandoned_) {
-        v = -search(board, newDepth, -alpha - 1, -alpha, ply + 1, true);
+        v = -search(board, newDepth, -alpha - 1, -alpha, ply + 1, true, givesCheck);
       }
       if (v > alpha && v < beta && !abandoned_) {
-        v = -search(board, newDepth, -beta, -alpha, ply + 1, true);
+        v = -search(board, newDepth, -beta, -alpha, ply + 1, true, givesCheck);
       }
     }
     board.undoMove(m);
@@ -613,14 +616,13 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
 }
 
 std::int32_t StrongSearcher::quiescence(Board& board, std::int32_t alpha, std::int32_t beta,
-                                        int ply) {
+                                        int ply, bool inCheck) {
   ++nodes;
   pvLength_[ply] = ply;
   horizonReached_ = true;
   if (nodes >= nextClockCheck_ && timeIsUp()) return 0;
   if (board.isInsufficientMaterial()) return 0;
   if (ply >= kMaxPly) return evaluate(board);
-  const bool inCheck = moveGenerator->inCheck(board);
   std::int32_t best = -(kMateScore - ply);
   std::int32_t standing = 0;
   if (!inCheck) {
@@ -654,7 +656,8 @@ std::int32_t StrongSearcher::quiescence(Board& board, std::int32_t alpha, std::i
     // Nothing below reads the key or the fifty-move count.
     frame.played = m;
     board.doMove(m);
-    const std::int32_t v = -quiescence(board, -beta, -alpha, ply + 1);
+    const std::int32_t v =
+        -quiescence(board, -beta, -alpha, ply + 1, moveGenerator->inCheck(board));
     board.undoMove(m);
     if (abandoned_) return 0;
     if (v > best) {

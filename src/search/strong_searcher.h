@@ -54,9 +54,11 @@ class StrongSearcher final : public Searcher {
   std::int32_t rootPass(Board& board, RootMoveList& list, int depth, std::int32_t alpha,
                         std::int32_t beta);
   void rootMultiPv(Board& board, RootMoveList& list, int depth, std::size_t lines);
+  // `inCheck`: the side to move's king is attacked, as the caller knows.
   std::int32_t search(Board& board, int depth, std::int32_t alpha, std::int32_t beta, int ply,
-                      bool allowNull);
-  std::int32_t quiescence(Board& board, std::int32_t alpha, std::int32_t beta, int ply);
+                      bool allowNull, bool inCheck);
+  std::int32_t quiescence(Board& board, std::int32_t alpha, std::int32_t beta, int ply,
+                          bool inCheck);
   // A draw by repetition, the fifty-move rule or thin material at `ply`.
   bool isDraw(const Board& board, int ply) const;
   // Makes `m` from the node at `ply`, keeping the key and fifty-move count.
