@@ -91,17 +91,32 @@ Bits pawnAttackersOf(int square, bool white) {
   return ((rank & ~kHFile) >> 1) | ((rank & ~kAFile) << 1);
 }
 
-Bits attackersOf(const Board& b, int square, const Occupancy& occ) {
-  const AttackTables& at = AttackTables::instance();
-  const Bits diagonal = b.w_bishop() | b.b_bishop() | b.w_queen() | b.b_queen();
-  const Bits straight = b.w_rook() | b.b_rook() | b.w_queen() | b.b_queen();
-  const Bits attackers =
-      (pawnAttackersOf(square, true) & b.w_pawn()) | (pawnAttackersOf(square, false) & b.b_pawn()) |
-      (at.knight_attacks[square] & (b.w_knight() | b.b_knight())) |
-      (at.king_attacks[square] & (b.whiteKings() | b.blackKings())) |
-      (at.bishopAttacks(square, occ) & diagonal) | (at.rookAttacks(square, occ) & straight);
-  return attackers & occ.all;
-}
+// The men of both sides that attack one square, as men leave the board:
+// the pawns, knights and kings that do are found once, the sliders anew for
+// each occupancy.
+class SquareAttackers {
+ public:
+  SquareAttackers(const Board& b, int square)
+      : at_(AttackTables::instance()),
+        square_(square),
+        diagonal_(b.w_bishop() | b.b_bishop() | b.w_queen() | b.b_queen()),
+        straight_(b.w_rook() | b.b_rook() | b.w_queen() | b.b_queen()),
+        leapers_((pawnAttackersOf(square, true) & b.w_pawn()) |
+                 (pawnAttackersOf(square, false) & b.b_pawn()) |
+                 (at_.knight_attacks[square] & (b.w_knight() | b.b_knight())) |
+                 (at_.king_attacks[square] & (b.whiteKings() | b.blackKings()))) {}
+
+  Bits with(const Occupancy& occ) const {
+    return (leapers_ | (at_.bishopAttacks(square_, occ) & diagonal_) |
+            (at_.rookAttacks(square_, occ) & straight_)) &
+           occ.all;
+  }
+
+ private:
+  const AttackTables& at_;
+  int square_;
+  Bits diagonal_, straight_, leapers_;
+};
 
 bool hasPieces(const Board& b, bool white) {
   return (white ? b.w_knight() | b.w_bishop() | b.w_rook() | b.w_queen()
@@ -127,8 +142,9 @@ std::int32_t staticExchange(const Board& board, Move m) {
   const Bits whiteMen = board.w_occupied, blackMen = board.b_occupied;
   constexpr int kOrder[6] = {kWhitePawn, kWhiteKnight, kWhiteBishop,
                              kWhiteRook, kWhiteQueen,  kWhiteKing};
+  const SquareAttackers onTo(board, to);
   for (;;) {
-    const Bits attackers = attackersOf(board, to, occ) & (white ? whiteMen : blackMen);
+    const Bits attackers = onTo.with(occ) & (white ? whiteMen : blackMen);
     if (!attackers) break;
     int square = -1, piece = 0;
     for (const int kind : kOrder) {
@@ -153,7 +169,7 @@ std::int32_t staticExchange(const Board& board, Move m) {
     if (kindOf(piece) == kWhiteKing) {
       Occupancy after = occ;
       after.flip(square);
-      if (attackersOf(board, to, after) & (white ? blackMen : whiteMen)) break;
+      if (onTo.with(after) & (white ? blackMen : whiteMen)) break;
     }
     ++d;
     gain[d] = (kindOf(onSquare) == kWhiteKing ? 20000 : exchangeValue(onSquare)) - gain[d - 1];
