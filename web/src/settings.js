@@ -58,6 +58,10 @@ export function clockControl(settings) {
 // undefined: not sent.
 const full = (purpose) => purpose !== "play";
 export const ENGINE_OPTIONS = [
+  // The strong search in every search; a level plays by its own search.
+  // 32 MB of table sit well within a browser tab.
+  ["Hash", () => 32],
+  ["Strong Search", () => true],
   ["useInternalOpeningBook", (s, p) => !full(p) && s.book],
   ["Book Variety", () => true],
   ["Full Rules", (s, p) => full(p) || s.rules],
