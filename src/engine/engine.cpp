@@ -52,7 +52,8 @@ void Engine::applySearchSettings() {
     }
     return;
   }
-  if (!settings_.strongSearch) return;
+  // The benchmark with the option on runs it even when a level plays.
+  if (!settings_.strongSearch && !strongInUse()) return;
   strong_ = std::make_unique<StrongSearcher>(&searchReport_);
   strong_->setHashMegabytes(settings_.hashMegabytes);
   strong_->showThinking = searcher_->showThinking;
@@ -193,6 +194,11 @@ std::optional<std::string> Engine::hint() {
 std::vector<OpeningBook::Choice> Engine::bookChoices() const {
   if (!bookInStep()) return {};
   return book_->nextMoves();
+}
+
+bool Engine::strongInUse() const {
+  if (settings_.limitStrength) return strengthSettings(settings_.elo).strong;
+  return settings_.strongSearch;
 }
 
 Searcher& Engine::searcher() {

@@ -104,10 +104,12 @@ class Engine {
 
   Game& game() { return game_; }
   const Game& game() const { return game_; }
-  // The searcher the settings choose: the strong one when its option is on
-  // (and the strength is not limited to a level), else the described one.
+  // The searcher the settings choose: when the strength is limited, the one
+  // the level plays (the strong one above kDefaultSearchMaxElo, whatever its
+  // option says); else the strong one when its option is on, else the
+  // described one.
   Searcher& searcher();
-  bool strongInUse() const { return settings_.strongSearch && !settings_.limitStrength; }
+  bool strongInUse() const;
   Protocol& protocol() { return protocol_; }
   Output& output() { return output_; }
   const OpeningBook& book() const { return *book_; }
