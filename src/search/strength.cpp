@@ -1,6 +1,7 @@
 #include "search/strength.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -55,8 +56,7 @@ constexpr int kTopRung = 1600;
 // The strong search's levels: the nodes a move at the Elo it was measured
 // at against stockfish. Its full strength is worth far more than what its
 // first iterations find, so no slips: the node cap alone sets the level.
-// Levels between two of these take the nodes between in proportion; the
-// last one stands for the levels just below the top, which has no cap.
+// The last one stands for the levels just below the top, which has no cap.
 struct NodeAnchor {
   int elo;
   std::uint64_t nodes;
@@ -64,7 +64,7 @@ struct NodeAnchor {
 constexpr NodeAnchor kStrongAnchors[] = {
     {kDefaultSearchMaxElo, 1'000},
     {1770, 3'000},
-    {1970, 20'000},
+    {1970, 100'000},
     {kMaxElo, 1'000'000},
 };
 
@@ -75,8 +75,12 @@ StrengthSettings strongSettings(int elo) {
   auto hi = std::begin(kStrongAnchors) + 1;
   while (hi->elo < elo) ++hi;
   const NodeAnchor& lo = hi[-1];
-  s.nodes = lo.nodes + static_cast<std::uint64_t>(elo - lo.elo) * (hi->nodes - lo.nodes) /
-                           static_cast<std::uint64_t>(hi->elo - lo.elo);
+  // Each doubling of the nodes is worth about as much as the one before:
+  // between two anchors the nodes grow by the same factor an Elo point.
+  const double share = static_cast<double>(elo - lo.elo) / (hi->elo - lo.elo);
+  s.nodes = static_cast<std::uint64_t>(std::llround(
+      static_cast<double>(lo.nodes) *
+      std::pow(static_cast<double>(hi->nodes) / static_cast<double>(lo.nodes), share)));
   return s;
 }
 

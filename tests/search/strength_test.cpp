@@ -46,8 +46,9 @@ TEST(StrengthSettings, TheStrongLevelsCapOnlyTheirNodes) {
     int elo;
     std::uint64_t nodes;
   } cases[] = {
-      {1670, 2'000},  {1770, 3'000}, {1870, 11'500},
-      {1970, 20'000}, {kMaxElo, 0},  {kMaxElo + 500, 0},
+      // Halfway between two anchors, the nodes' geometric mean.
+      {1670, 1'732},   {1770, 3'000}, {1870, 17'321},
+      {1970, 100'000}, {kMaxElo, 0},  {kMaxElo + 500, 0},
   };
   for (const auto& c : cases) {
     for (const bool rules : {false, true}) {
