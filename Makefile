@@ -165,7 +165,8 @@ web: wasm
 web-test: web
 	$(call install_missing,chromium)
 	tests/web/transcripts.sh $(WASM)/tolvarine.js
-	node --test tests/web/serve_test.mjs tests/web/clock_test.mjs tests/web/chess960_test.mjs
+	node --test tests/web/serve_test.mjs tests/web/clock_test.mjs tests/web/chess960_test.mjs \
+	  tests/web/engine_test.mjs tests/web/model_test.mjs tests/web/pgn_test.mjs tests/web/storage_test.mjs
 	node tests/web/browser_test.mjs $(WEB) build/web-test
 	node tests/web/features_test.mjs $(WEB) build/web-test
 

@@ -2,9 +2,11 @@
 // Serves the static site on 127.0.0.1, by default with the two headers that
 // make the page cross-origin isolated (SharedArrayBuffer, so Move now stops
 // the search in place); --no-isolation serves it as a plain static host would.
-// Text, scripts and the wasm go gzipped to a browser that takes it, and every
-// answer carries a validator, so a reload or a restarted worker costs a 304.
-import {readFileSync, statSync} from "node:fs";
+// Text, scripts and the wasm go compressed to a browser that takes it (the
+// build's .br and .gz files beside them, else gzipped here), every answer
+// carries a validator, so a reload or a restarted worker costs a 304, and a
+// Range request gets its part of the file as it is on disk.
+import {existsSync, readFileSync, realpathSync, statSync} from "node:fs";
 import {createServer} from "node:http";
 import {extname, join, normalize, resolve, sep} from "node:path";
 import {fileURLToPath} from "node:url";
@@ -25,14 +27,35 @@ const types = {
 };
 const compressible = new Set([".html", ".js", ".mjs", ".css", ".json", ".map", ".wasm", ".svg", ".txt"]);
 
-// "gzip" in Accept-Encoding, unless it is refused with q=0.
-function acceptsGzip(header = "") {
-  return header.split(",").some((coding) => {
-    const [name, ...params] = coding.trim().toLowerCase().split(";");
-    if (name !== "gzip" && name !== "*") return false;
+// Whether Accept-Encoding takes `coding` ("br", "gzip"), unless refused with q=0.
+export function accepts(header = "", coding) {
+  return header.split(",").some((entry) => {
+    const [name, ...params] = entry.trim().toLowerCase().split(";");
+    if (name !== coding && name !== "*") return false;
     const q = params.map((p) => p.trim()).find((p) => p.startsWith("q="));
     return !q || Number(q.slice(2)) > 0;
   });
+}
+
+// "bytes=0-99", "bytes=-500", "bytes=100-" of a file of `size` bytes:
+// {start, end} (inclusive), "unsatisfiable", or null when the header is not
+// one byte range (then the whole file is sent, as the standard allows).
+export function byteRange(header, size) {
+  const m = /^bytes=(\d*)-(\d*)$/.exec(header.trim());
+  if (!m || (m[1] === "" && m[2] === "")) return null;
+  let start;
+  let end;
+  if (m[1] === "") {
+    const suffix = Number(m[2]);
+    if (suffix === 0) return "unsatisfiable";
+    start = Math.max(0, size - suffix);
+    end = size - 1;
+  } else {
+    start = Number(m[1]);
+    end = m[2] === "" ? size - 1 : Math.min(Number(m[2]), size - 1);
+    if (m[2] !== "" && Number(m[2]) < start) return null;
+  }
+  return start >= size ? "unsatisfiable" : {start, end};
 }
 
 // Whether the request's validators match the file as it is now.
@@ -46,7 +69,7 @@ function notModified(request, etag, mtime) {
 }
 
 export function serve(dir, {port = 0, isolation = true} = {}) {
-  const root = resolve(dir);
+  const root = realpathSync(resolve(dir));
   const gzipped = new Map(); // file → {etag, body}: each file compressed once per version
 
   function answer(request, response) {
@@ -63,6 +86,7 @@ export function serve(dir, {port = 0, isolation = true} = {}) {
       response.setHeader("Allow", "GET, HEAD");
       return fail(405, "method not allowed");
     }
+    const inside = (f) => f === root || f.startsWith(root + sep);
     let path;
     try {
       path = decodeURIComponent(new URL(request.url, "http://x").pathname);
@@ -71,7 +95,7 @@ export function serve(dir, {port = 0, isolation = true} = {}) {
     }
     if (path.includes("\0")) return fail(400, "bad request");
     let file = normalize(join(root, path));
-    if (file !== root && !file.startsWith(root + sep)) return fail(403, "forbidden");
+    if (!inside(file)) return fail(403, "forbidden");
     let stat;
     try {
       stat = statSync(file);
@@ -80,6 +104,8 @@ export function serve(dir, {port = 0, isolation = true} = {}) {
         stat = statSync(file);
       }
       if (!stat.isFile()) throw new Error("not a file");
+      // A symbolic link, or a folder that is one, may lead out of the site.
+      if (!inside(realpathSync(file))) return fail(403, "forbidden");
     } catch {
       return fail(404, "not found");
     }
@@ -96,14 +122,38 @@ export function serve(dir, {port = 0, isolation = true} = {}) {
       response.writeHead(304, headers).end();
       return;
     }
+    headers["Accept-Ranges"] = "bytes";
+    const range = request.headers.range === undefined ? null : byteRange(request.headers.range, stat.size);
+    if (range === "unsatisfiable") {
+      response.writeHead(416, {...common, "Content-Range": `bytes */${stat.size}`, "Content-Type": "text/plain; charset=utf-8"});
+      return response.end(request.method === "HEAD" ? undefined : "range not satisfiable\n");
+    }
     let body = readFileSync(file);
-    if (compressible.has(ext) && acceptsGzip(request.headers["accept-encoding"])) {
+    if (range) {
+      // A part of the file as it is, uncompressed: a range of a compressed
+      // answer would depend on the compressor.
+      body = body.subarray(range.start, range.end + 1);
+      headers["Content-Range"] = `bytes ${range.start}-${range.end}/${stat.size}`;
+      headers["Content-Length"] = body.length;
+      response.writeHead(206, headers);
+      return response.end(request.method === "HEAD" ? undefined : body);
+    }
+    const encoding = request.headers["accept-encoding"];
+    const beside = (ext) => {
+      const other = file + ext;
+      return existsSync(other) && statSync(other).mtimeMs >= stat.mtimeMs ? readFileSync(other) : null;
+    };
+    if (compressible.has(ext) && accepts(encoding, "br") && beside(".br")) {
+      body = beside(".br");
+      headers["Content-Encoding"] = "br";
+    } else if (compressible.has(ext) && accepts(encoding, "gzip")) {
+      const ready = beside(".gz");
       let cached = gzipped.get(file);
-      if (!cached || cached.etag !== etag) {
+      if (!ready && (!cached || cached.etag !== etag)) {
         cached = {etag, body: gzipSync(body, {level: 9})};
         gzipped.set(file, cached);
       }
-      body = cached.body;
+      body = ready ?? cached.body;
       headers["Content-Encoding"] = "gzip";
     }
     headers["Content-Length"] = body.length;
@@ -120,10 +170,16 @@ export function serve(dir, {port = 0, isolation = true} = {}) {
       response.end(`server error: ${e.message}\n`);
     }
   });
-  // A request line node cannot parse gets its 400 and the server goes on.
+  // A request node cannot parse gets its 400 (headers too large, 431) and
+  // the server goes on.
   server.on("clientError", (e, socket) => {
-    if (socket.writable) socket.end("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
+    const status = e.code === "HPE_HEADER_OVERFLOW" ? "431 Request Header Fields Too Large" : "400 Bad Request";
+    if (socket.writable) socket.end(`HTTP/1.1 ${status}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
     else socket.destroy();
+  });
+  // CONNECT is not served by the request handler: answered here.
+  server.on("connect", (request, socket) => {
+    socket.end("HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, HEAD\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
   });
   return new Promise((done, fail) => {
     server.once("error", fail);

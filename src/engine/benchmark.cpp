@@ -32,10 +32,6 @@ constexpr BenchmarkPosition kPositions[3] = {
      "Position 3/3 : r4rk1/5p2/1n4pQ/2p5/p5P1/P4N2/1qb1BP1P/R3R1K1 w"},
 };
 
-}  // namespace
-
-namespace {
-
 void writeSpeed(Output& output, std::clock_t start, std::uint64_t total) {
   const auto elapsed = static_cast<float>(cpuSecondsSince(start));
   const auto speed =

@@ -14,10 +14,11 @@ namespace tolvarine {
 Engine::Engine(Output output)
     : output_(std::move(output)),
       protocol_(output_),
+      notes_([this](std::string_view text) { protocol_.writeNotes(text); }),
       searchReport_(protocol_),
       bookReport_(protocol_),
       searcher_(std::make_unique<AlphaBetaNegamaxSearcher>(&searchReport_)),
-      game_(*searcher_->moveGenerator, output_),
+      game_(*searcher_->moveGenerator, notes_),
       fixedBookSequence_(processRandom()),
       book_(std::make_unique<OpeningBook>(&bookReport_)) {}
 
@@ -81,7 +82,7 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   const bool searched = move == kNoMove;
   if (searched) {
     prepareSearch(true);
-    move = levelChoice(searcher().findBestMove(game_.boardForSearch(), limits));
+    move = levelChoice(searcher().findBestMove(game_.boardForSearch(), limits), limits.searchMoves);
     game_.writeDiagnostics();
   }
   if (move == kNoMove) return std::nullopt;
@@ -92,7 +93,10 @@ std::optional<std::string> Engine::playEngineMove(const SearchLimits& limits) {
   if (searched) {
     noteExpectedReply(move);
   } else {
-    expectReply(bookReply());
+    // After a line's last move the book expects nothing: a short search
+    // finds the reply to ponder on.
+    const Move reply = bookReply();
+    expectReply(reply != kNoMove ? reply : quietSearch());
   }
   return text;
 }
@@ -117,8 +121,8 @@ void Engine::prepareSearch(bool giveGame) {
     if (giveGame) strong_->game = game_.history();
     return;
   }
-  searcher_->fullRules = settings_.fullRules;
-  if (giveGame && settings_.fullRules) searcher_->game = game_.history();
+  searcher_->fullRules = fullRulesInForce();
+  if (giveGame && fullRulesInForce()) searcher_->game = game_.history();
 }
 
 Move Engine::searchOnly(Board& position, const SearchLimits& limits) {
@@ -126,18 +130,18 @@ Move Engine::searchOnly(Board& position, const SearchLimits& limits) {
   // whose repetitions of the game it does not see.
   prepareSearch(position.equals(game_.board()));
   const Move move = searcher().findBestMove(position, limits);
-  output_.lines(position.takeDiagnostics());
+  notes_.lines(position.takeDiagnostics());
   return move;
 }
 
 SearchLimits Engine::forPlay(SearchLimits limits) {
   if (settings_.limitStrength) {
-    narrowLimits(limits, strengthSettings(settings_.elo, settings_.fullRules), strengthRandom_);
+    narrowLimits(limits, strengthSettings(settings_.elo, fullRulesInForce()), strengthRandom_);
   }
   return limits;
 }
 
-Move Engine::levelChoice(Move best) {
+Move Engine::levelChoice(Move best, std::span<const Move> searchMoves) {
   if (!settings_.limitStrength || best == kNoMove) return best;
   RootMoveList legal;
   for (const RootMove& r : searcher().rankedMoves()) {
@@ -145,11 +149,11 @@ Move Engine::levelChoice(Move best) {
   }
   const Move chosen =
       chooseMove(best, searcher().bestScore(), legal,
-                 strengthSettings(settings_.elo, settings_.fullRules), strengthRandom_);
+                 strengthSettings(settings_.elo, fullRulesInForce()), strengthRandom_);
   // A level's shallow search may not see a mate in one (the default rules
   // see a mate only when the king is taken a ply later): it is always played.
   if (game_.isLegal(chosen) && game_.mates(chosen)) return chosen;
-  const Move mate = game_.mateInOne();
+  const Move mate = game_.mateInOne(searchMoves);
   return mate != kNoMove ? mate : chosen;
 }
 
@@ -176,8 +180,15 @@ std::optional<std::string> Engine::hint() {
   if (const Move move = bookReply(); move != kNoMove && game_.isLegal(move)) {
     return moveText(move);
   }
-  if (!game_.hasLegalMove()) return std::nullopt;
-  // A short search, silent: its lines would read as the engine's thinking.
+  const Move move = quietSearch();
+  if (move == kNoMove) return std::nullopt;
+  return moveText(move);
+}
+
+Move Engine::quietSearch() {
+  if (!game_.hasLegalMove()) return kNoMove;
+  // Silent: its lines would read as the engine's thinking. Three plies, a
+  // few milliseconds, the same answer every time.
   Searcher& chosen = searcher();
   SearchReport* const report = chosen.report;
   chosen.report = nullptr;
@@ -187,8 +198,7 @@ std::optional<std::string> Engine::hint() {
   prepareSearch(true);
   const Move move = chosen.findBestMove(position, limits);
   chosen.report = report;
-  if (move == kNoMove) return std::nullopt;
-  return moveText(move);
+  return move;
 }
 
 std::vector<OpeningBook::Choice> Engine::bookChoices() const {
@@ -219,7 +229,7 @@ std::string Engine::moveText(Move move) const {
 bool Engine::playUserMove(std::string_view text) {
   const Move move = game_.generatedMove(text);
   if (move == kNoMove) {
-    output_.lines(game_.rejection(text));
+    notes_.lines(game_.rejection(text));
     return false;
   }
   if (settings_.book && bookInStep()) book_->recordMove(move);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,12 @@ class Engine {
   // described one.
   Searcher& searcher();
   bool strongInUse() const;
+  // The searches play by the full rules: Full Rules asks so, and so does the
+  // strong search, also of a level that plays the described search, and a
+  // level that plays the strong one.
+  bool fullRulesInForce() const {
+    return settings_.fullRules || settings_.strongSearch || strongInUse();
+  }
   Protocol& protocol() { return protocol_; }
   Output& output() { return output_; }
   const OpeningBook& book() const { return *book_; }
@@ -129,17 +136,24 @@ class Engine {
   void expectReply(Move reply);
   // With the book on and in step: the move its lines play most here.
   Move bookReply() const;
+  // The move of a short silent search of the game's position; none when it
+  // has no legal move.
+  Move quietSearch();
   // The move to play after a search for a move found `best`: that move, or
-  // the level's own choice when the strength is limited.
-  Move levelChoice(Move best);
+  // the level's own choice when the strength is limited, which is one of
+  // `searchMoves` when the search kept to them.
+  Move levelChoice(Move best, std::span<const Move> searchMoves = {});
   // The book's and the level's random sequences, as the variety asks.
   void reseed();
 
   // Built in declaration order: output, protocol (which prints
-  // "feature done=0"), the reports that write in its form, searcher (whose
-  // move generator the game asks), game, book.
+  // "feature done=0"), the notes and reports that write in its form,
+  // searcher (whose move generator the game asks), game, book.
   Output output_;
   Protocol protocol_;
+  // Where the game's and the move rejection's free text goes: through the
+  // protocol, in the form it wants.
+  Output notes_;
   ProtocolReport searchReport_;
   ProtocolBookReport bookReport_;
   std::unique_ptr<AlphaBetaNegamaxSearcher> searcher_;

@@ -106,11 +106,17 @@ bool Game::mates(Move move) {
   return mate;
 }
 
-Move Game::mateInOne() {
+Move Game::mateInOne(std::span<const Move> among) {
+  const auto listed = [&](Move m) {
+    return std::find(among.begin(), among.end(), m) != among.end();
+  };
+  // As for the search, moves none of which is legal restrict nothing.
+  const bool restricted =
+      std::any_of(among.begin(), among.end(), [&](Move m) { return isLegal(m); });
   MoveList list;
   generator_.generateMoves(*board_, list);
   for (const Move m : list) {
-    if (isLegal(m) && mates(m)) return m;
+    if ((!restricted || listed(m)) && isLegal(m) && mates(m)) return m;
   }
   return kNoMove;
 }

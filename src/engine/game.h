@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,9 +54,10 @@ class Game {
   // reports of impossible values wait for writeDiagnostics.
   bool hasLegalMove();
   bool isInitialPosition() const;
-  // Whether `move`, a legal move, mates; and the first legal move that does.
+  // Whether `move`, a legal move, mates; and the first legal move that does,
+  // among `among` when some of them are legal.
   bool mates(Move move);
-  Move mateInOne();
+  Move mateInOne(std::span<const Move> among = {});
   // The legal moves, one line each in the engine's own move text.
   std::string legalMovesText();
 

@@ -62,8 +62,7 @@ const Option* findUciOption(std::string_view name) {
   return nullptr;
 }
 
-std::string uciOptionLines() {
-  const Settings defaults;
+std::string uciOptionLines(const Settings& defaults) {
   std::string text;
   for (const Option& o : kOptions) {
     text += "option name " + std::string(o.uciName);

@@ -96,8 +96,9 @@ const Option* findXboardOption(std::string_view name);
 // sets; none for any other name.
 const Option* findUciOption(std::string_view name);
 
-// The option lines of the UCI block, with the defaults.
-std::string uciOptionLines();
+// The option lines of the UCI block, showing `defaults` (the values in force,
+// as the command line left them) as the defaults.
+std::string uciOptionLines(const Settings& defaults);
 // The "feature option" lines of xboard's protover, with the current values.
 std::string xboardOptionFeatures(const Settings& settings);
 

@@ -6,6 +6,7 @@
 namespace tolvarine {
 
 class Output;
+struct Settings;
 
 enum class ProtocolMode : std::uint8_t { Xboard = 1, Uci = 2 };
 
@@ -17,11 +18,16 @@ class Protocol {
   explicit Protocol(Output& output);
 
   void enterXboardMode();
-  // Prints the identification block with the options' lines and "uciok".
-  void enterUciMode();
+  // Prints the identification block with the options' lines, whose defaults
+  // are `settings`, and "uciok".
+  void enterUciMode(const Settings& settings);
   // Under UCI prints "info pv " and the chosen book line, already written in
   // UCI notation; nothing in xboard mode.
   void showBookLine(std::string_view line) const;
+  // Free text that ends its lines (the rejection report, the board's reports
+  // of impossible values): as it is in xboard mode, under UCI each line that
+  // is not empty as "info string LINE", which its interfaces read.
+  void writeNotes(std::string_view text) const;
 
   Output& output;
   ProtocolMode mode = ProtocolMode::Xboard;

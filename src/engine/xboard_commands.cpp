@@ -78,8 +78,11 @@ bool option(const Call& call) {
     if (o && o->type == Option::Type::Button) call.engine.setOption(*o, "");
     return true;
   }
-  if (const Option* o = findXboardOption(text.substr(0, equals))) {
-    call.engine.setOption(*o, text.substr(equals + 1));
+  // An empty value changes nothing, as under UCI.
+  const std::string_view value = text.substr(equals + 1);
+  const bool empty = value.find_first_not_of(' ') == std::string_view::npos;
+  if (const Option* o = findXboardOption(text.substr(0, equals)); o && !empty) {
+    call.engine.setOption(*o, value);
   }
   return true;
 }
@@ -110,7 +113,8 @@ bool variant(const Call& call) {
 
 constexpr Command kCommands[] = {
     {"xboard", [](const Call& c) { return c.xboard.enter(c.engine), true; }},
-    {"uci", [](const Call& c) { return c.engine.protocol().enterUciMode(), true; }},
+    {"uci",
+     [](const Call& c) { return c.engine.protocol().enterUciMode(c.engine.settings()), true; }},
     {"quit", [](const Call&) { return false; }},
     {"benchmark", [](const Call& c) { return c.engine.benchmark(), true; }},
     {"show", [](const Call& c) { return c.engine.showBoard(), true; }},

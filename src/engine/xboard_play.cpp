@@ -17,8 +17,7 @@ namespace {
 
 // Under the full rules, the claim of a draw the game has reached.
 std::optional<std::string> claimedDraw(const Engine& engine) {
-  return engine.settings().fullRules || engine.strongInUse() ? engine.game().drawClaim()
-                                                             : std::nullopt;
+  return engine.fullRulesInForce() ? engine.game().drawClaim() : std::nullopt;
 }
 
 // The engine's turn begins: the clock's line and the seconds of the move.
@@ -91,8 +90,8 @@ bool ponderOnExpectedReply(const Call& call) {
   const auto serve = [&](Heard heard, std::string_view line) {
     if (heard != Heard::Hit) return serveXboard(call, heard, line);
     // The reply came: it is played, and the search goes on as the engine's
-    // turn, its clock counting from here, unless the reply gives a draw to
-    // claim.
+    // turn, the time pondered counted toward it, unless the reply gives a
+    // draw to claim.
     const std::string_view text = moveTextOf(line);
     call.say("user has moved:" + std::string(text));
     engine.playUserMove(text);

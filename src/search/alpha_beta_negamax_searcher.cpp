@@ -91,16 +91,16 @@ void AlphaBetaNegamaxSearcher::searchRootFor(Board& board, RootMoveList& list, i
   rankedLines_.clear();
 
   for (RootMove& r : list) {
-    currentMove_ = r.move;
     if constexpr (Rules) enterChild(board, r.move);
     ++ply;
     board.doMove(r.move);
     if (!moveGenerator->isLegalAfterMove(board)) {
       --ply;
       board.undoMove(r.move);
-      ++movesSearched_;
       continue;
     }
+    // What a progress report names and counts: legal moves only.
+    currentMove_ = r.move;
     const std::int32_t floor = lines == 1                    ? best
                                : rankedLines_.size() < lines ? -kInfinity
                                                              : rankedLines_.back().score;

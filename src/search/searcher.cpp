@@ -158,9 +158,10 @@ double Searcher::steadySeconds() {
 // Out of line: the search calls it once in thousands of nodes.
 [[gnu::noinline]] bool Searcher::timeIsUp() {
   nextClockCheck_ = nodes + kClockCheckInterval;
+  // A ponder hit, heard through stopRequested, may ask for the move now.
   if (deadline_ &&
       (wallClock() >= *deadline_ || (limits_.nodes && nodesBefore_ + nodes >= *limits_.nodes) ||
-       (stopRequested && stopRequested()))) {
+       (stopRequested && stopRequested()) || playNow_)) {
     abandoned_ = true;
   }
   return abandoned_;
@@ -178,9 +179,41 @@ double hardLimitOf(const SearchLimits& limits) {
 void Searcher::ponderHit(const SearchLimits& timed) {
   limits_ = timed;
   limits_.ponder = false;
-  cpuStart_ = std::clock();
-  wallStart_ = wallClock();
-  if (deadline_) deadline_ = wallStart_ + hardLimitOf(limits_);
+  if (!searching_) {
+    // The search ended by itself; a root without a legal move is now the
+    // board's.
+    if (std::exchange(noMoveToReport_, false) && report) report->noLegalMove();
+    return;
+  }
+  // Only a stop ends an infinite search.
+  if (limits_.infinite) return;
+  if (moveCount_ == 1 || mateProved_) {
+    playNow_ = true;
+    return;
+  }
+  // The clock runs from the start of the ponder search, as the move's would
+  // have run from the hit: what was pondered is spent of the move's time.
+  const double hard = hardLimitOf(limits_);
+  if (deadline_) deadline_ = wallStart_ + hard;
+  // Depths 1 to 3 always complete; between iterations the rule decides.
+  const bool running = iterating_ && depth_ >= 4;
+  if (limits_.target) {
+    const double now = wallClock();
+    const double elapsed = now - wallStart_;
+    if (!(elapsed < *limits_.target) || !(elapsed < hard)) {
+      playNow_ = true;
+      return;
+    }
+    if (!running) return;
+    const double started = iterationWallStart_ - wallStart_;
+    const double expectedEnd = started + lastIteration_ * grownBy_;
+    const bool ruleStartsIt = expectedEnd <= *limits_.target && started < hard;
+    // Started only because nothing stopped the ponder search, it may still
+    // end within the target of a search begun at the hit.
+    if (!ruleStartsIt && !(wallStart_ + expectedEnd <= now + *limits_.target)) playNow_ = true;
+  } else if (running && !(iterationCpuStart_ < static_cast<double>(limits_.budget * 0.125f))) {
+    playNow_ = true;
+  }
 }
 
 void Searcher::noteBestLine(Move first, std::span<const Move> rest) {
@@ -193,11 +226,8 @@ Searcher::Progress Searcher::progress() const {
           currentMove_, nodesBefore_ + nodes, wallClock() - wallStart_};
 }
 
-bool Searcher::iterationIsFinal(const RootMoveList& list, int depth) const {
-  // Deeper iterations would find the same: every line ended before the
-  // horizon.
-  if (!horizonReached_) return true;
-  if (iterationBest_ == kNoMove || limits_.infinite || limits_.ponder) return false;
+bool Searcher::mateIsProved(const RootMoveList& list, int depth) const {
+  if (iterationBest_ == kNoMove) return false;
   // A mate no deeper than the iteration is proved: a quicker one, or a
   // longer defence, would have been seen. (The best move scores one point
   // more than the search found.)
@@ -228,31 +258,37 @@ Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
       list = buildRootList(board);
     }
   }
-  moveCount_ = static_cast<int>(list.size());
+  moveCount_ = static_cast<int>(std::count_if(list.begin(), list.end(), [&](const RootMove& r) {
+    return moveGenerator->isLegalMove(board, r.move);
+  }));
   std::vector<Move>& lastLine = completedLine_;
   lastLine.clear();
   iterationLine_.clear();
   completedRanking_.clear();
+  searching_ = true;
+  playNow_ = false;
+  mateProved_ = false;
+  noMoveToReport_ = false;
 
-  // The wall seconds of the last completed iteration and how much longer it
-  // ran than the one before, measured when a target asks for them: the next
-  // one is expected to grow as the last did.
-  double lastIteration = 0;
-  double grownBy = kDefaultGrowth;
+  // The wall seconds of each iteration are measured when a target, or a
+  // target a ponder hit may bring, asks for them.
+  lastIteration_ = 0;
+  grownBy_ = kDefaultGrowth;
   for (int depth = 1;; ++depth) {
-    // A ponder hit may change the limits between two iterations.
+    // A ponder hit, heard here before the rule, may change the limits.
+    if (depth >= 4 && limits_.ponder && stopRequested && stopRequested()) break;
+    if (depth >= 4 && playNow_) break;
     const int maxDepth = limits_.maxDepth;
     if (depth > (maxDepth > 0 && maxDepth < kDepthCap ? maxDepth : kDepthCap)) break;
-    const bool timed = !limits_.infinite && !limits_.ponder;
-    // Read only for a target: the fake clocks of tests count every reading.
+    // Read only when needed: the fake clocks of tests count every reading.
     const std::optional<double> iterationStart =
-        limits_.target ? std::optional(wallClock()) : std::nullopt;
-    if (timed && depth >= 4) {
+        limits_.target || limits_.ponder ? std::optional(wallClock()) : std::nullopt;
+    if (timed() && depth >= 4) {
       if (limits_.target) {
         // Nothing starts at the hard limit, whatever the target: st 0 and
         // movetime 0 search depths 1 to 3 only.
         const double elapsed = *iterationStart - wallStart_;
-        if (!(elapsed + lastIteration * grownBy <= *limits_.target) ||
+        if (!(elapsed + lastIteration_ * grownBy_ <= *limits_.target) ||
             !(elapsed < hardLimitOf(limits_))) {
           break;
         }
@@ -269,21 +305,31 @@ Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
     iterationLine_.clear();
     iterationRanking_.clear();
     sortRootMoves(list);
+    if (iterationStart) iterationWallStart_ = *iterationStart;
+    if (limits_.ponder) iterationCpuStart_ = cpuSecondsSince(cpuStart_);
+    iterating_ = true;
     searchRoot(board, list, depth);
+    iterating_ = false;
     nodesBefore_ += nodes;
     if (abandoned_) break;
     lastLine = iterationLine_;
     completedRanking_.swap(iterationRanking_);
     if (nodes == 0) break;
-    // An iteration begun before a ponder hit gave the search its target
-    // tells nothing of the growth.
-    if (limits_.target && iterationStart) {
+    if (iterationStart && (limits_.target || limits_.ponder)) {
       const double took = wallClock() - *iterationStart;
       // Below a millisecond the ratio is noise.
-      if (lastIteration >= 1e-3) grownBy = std::clamp(took / lastIteration, kMinGrowth, kMaxGrowth);
-      lastIteration = took;
+      if (lastIteration_ >= 1e-3) {
+        grownBy_ = std::clamp(took / lastIteration_, kMinGrowth, kMaxGrowth);
+      }
+      lastIteration_ = took;
     }
-    if (fullRules && iterationIsFinal(list, depth)) break;
+    if (fullRules) {
+      // Deeper iterations would find the same: every line ended before the
+      // horizon.
+      if (!horizonReached_) break;
+      mateProved_ = mateIsProved(list, depth);
+      if (mateProved_ && timed()) break;
+    }
   }
   deadline_.reset();
   Move chosen = kNoMove;
@@ -304,8 +350,14 @@ Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
     if (chosen != kNoMove) break;
     if (moveGenerator->isLegalMove(board, r.move)) chosen = r.move;
   }
+  searching_ = false;
   if (chosen == kNoMove) {
-    if (report) report->noLegalMove();
+    // The ponder search's root is not yet the board's.
+    if (limits_.ponder) {
+      noMoveToReport_ = true;
+    } else if (report) {
+      report->noLegalMove();
+    }
     return kNoMove;
   }
   if (!lastLine.empty() && lastLine.front() == chosen) bestLine_ = lastLine;

@@ -57,10 +57,16 @@ class Searcher {
   // deepening there. Under the full rules it ends too once an iteration's
   // lines all ended in mates or draws before its depth, and a timed search
   // once the best move's mate is no deeper than the iteration (proved).
+  // A ponder search with no legal move reports it only on its hit.
   Move findBestMove(Board& board, const SearchLimits& limits);
-  // Told during a ponder search (from stopRequested) that the move it
-  // pondered on came: from now on the search keeps to `timed`, its clock
-  // counting from here.
+  // Told during a ponder search (from stopRequested), or after it ended,
+  // that the move it pondered on came: from now on the search keeps to
+  // `timed`, whose clock counts from the start of the ponder search, so that
+  // the time pondered counts toward the move. The iteration running then
+  // goes on if the rule would have started it, or if it is expected to end
+  // within the target the move would have had without pondering; otherwise,
+  // and once the target is spent, with a proved mate or with one legal
+  // move, the best move known is played at once.
   void ponderHit(const SearchLimits& timed);
   // The line of the move the last findBestMove returned: that move first,
   // then the reply it expects and so on; empty when unknown.
@@ -80,7 +86,8 @@ class Searcher {
     return completedLine_.empty() ? kNoMove : completedLine_.front();
   }
 
-  // Where a running search stands, for a progress report.
+  // Where a running search stands, for a progress report; only legal root
+  // moves count.
   struct Progress {
     int depth = 0;                 // of the running iteration
     int movesSearched = 0;         // root moves of it done
@@ -119,9 +126,11 @@ class Searcher {
 
  protected:
   RootMoveList buildRootList(const Board& board) const;
-  // Under the full rules, after a completed iteration of `depth`: no deeper
-  // one is needed (see findBestMove).
-  bool iterationIsFinal(const RootMoveList& list, int depth) const;
+  // Under the full rules, after a completed iteration of `depth`: the best
+  // move's mate is no deeper than the iteration.
+  bool mateIsProved(const RootMoveList& list, int depth) const;
+  // A timed search, neither infinite nor pondering, as the limits stand now.
+  bool timed() const { return !limits_.infinite && !limits_.ponder; }
 
   // How often, in nodes, the search looks at the wall clock.
   static constexpr std::uint64_t kClockCheckInterval = 4096;
@@ -150,10 +159,29 @@ class Searcher {
   std::uint64_t nextClockCheck_ = kClockCheckInterval;
   std::optional<double> deadline_;  // armed from depth 4 on
   bool abandoned_ = false;          // the running iteration stopped at the deadline
+
   // Some line of the iteration reached its depth; under the full rules one
   // in which every line ended in a mate or a draw is final.
   bool horizonReached_ = true;
   Move iterationBest_ = kNoMove;  // best root move searched to the end so far
+
+  // What a ponder hit weighs: whether findBestMove runs, and an iteration
+  // in it; when the running iteration began (wall seconds, and processor
+  // seconds since the search began); the wall seconds of the last completed
+  // one and how much longer it ran than the one before (the next is
+  // expected to grow as it did).
+  bool searching_ = false;
+  bool iterating_ = false;
+  double iterationWallStart_ = 0;
+  double iterationCpuStart_ = 0;
+  double lastIteration_ = 0;
+  double grownBy_ = 0;
+  // The last completed iteration proved a mate.
+  bool mateProved_ = false;
+  // A ponder hit asks for the best move known now.
+  bool playNow_ = false;
+  // A ponder search found no legal move, which its hit is to report.
+  bool noMoveToReport_ = false;
 };
 
 }  // namespace tolvarine

@@ -28,23 +28,34 @@ constexpr std::int32_t fromTable(std::int32_t s, int ply) {
 }
 
 // The natural logarithm by its series, evaluated by the compiler alone so
-// that every build's reductions agree.
-constexpr double logOf(double x) {
+// that every build's reductions agree: x is brought into [1, 2) by halving,
+// where the series converges in a few terms.
+constexpr double logSeries(double x) {
   const double y = (x - 1) / (x + 1), y2 = y * y;
   double term = y, sum = 0;
-  for (int k = 1; k < 200; k += 2) {
+  for (int k = 1; k < 60; k += 2) {
     sum += term / k;
     term *= y2;
   }
   return 2 * sum;
 }
+constexpr double logOf(double x) {
+  int halvings = 0;
+  while (x >= 2) {
+    x /= 2;
+    ++halvings;
+  }
+  return logSeries(x) + halvings * logSeries(2);
+}
 
 constexpr int kReductionSize = 64;
 constexpr auto kReductions = [] {
+  std::array<double, kReductionSize> logs{};
+  for (int i = 1; i < kReductionSize; ++i) logs[i] = logOf(i);
   std::array<std::array<std::int8_t, kReductionSize>, kReductionSize> r{};
   for (int d = 1; d < kReductionSize; ++d) {
     for (int m = 1; m < kReductionSize; ++m) {
-      r[d][m] = static_cast<std::int8_t>(0.75 + logOf(d) * logOf(m) / 2.25);
+      r[d][m] = static_cast<std::int8_t>(0.75 + logs[d] * logs[m] / 2.25);
     }
   }
   return r;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_pipe.h"
@@ -197,6 +198,149 @@ TEST(WallClockGame, UciMovetimeIsSpent) {
     EXPECT_NE(*best, "bestmove 0000") << fen;
     EXPECT_GE(ms, 800) << fen;
     EXPECT_LE(ms, 1000) << fen;
+  }
+}
+
+// The reply the engine's last move expects, in coordinates: the second move
+// of its last thinking line before "move" (e4xd5 is e4d5).
+std::string expectedReply(const std::vector<std::string>& lines, std::size_t from) {
+  static const std::regex thinking(
+      "^[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ [^ ]+ ([a-h][1-8])[-x]([a-h][1-8][qrbn]?) .*");
+  std::string reply;
+  for (std::size_t i = from; i < lines.size() && !lines[i].starts_with("move "); ++i) {
+    std::smatch m;
+    if (std::regex_match(lines[i], m, thinking)) reply = std::string(m[1]) + std::string(m[2]);
+  }
+  return reply;
+}
+
+// One move of a game from `fen`, the engine on move: its first move is
+// searched to depth 3 only (a clock of 10 ms), then, `pondered` ms after it,
+// the reply it expected comes with the clock at `clockMs`; with pondering
+// off (easy) the same reply comes at once. The milliseconds from that reply
+// to the engine's answer; `answer` gets it.
+double xboardReplyMs(const std::string& fen, bool ponder, int clockMs, int ponderedMs,
+                     const std::vector<std::string>& settings, std::string* answer = nullptr) {
+  EnginePipe engine;
+  startXboard(engine);
+  for (const std::string& line : settings) engine.send(line);
+  engine.send(ponder ? "hard" : "easy");
+  engine.send("post");
+  engine.send("level 0 5 0");
+  engine.send("setboard " + fen);
+  engine.send("time 1");
+  engine.send("otim 1");
+  settle(engine);
+  const std::size_t from = engine.lines().size();
+  engine.send("go");
+  if (!engine.until("move ")) return -1;
+  const std::string reply = expectedReply(engine.lines(), from);
+  EXPECT_EQ(reply.size(), 4u) << fen;
+  std::this_thread::sleep_for(std::chrono::milliseconds(ponderedMs));
+  engine.send("time " + std::to_string(clockMs / 10));
+  engine.send("otim " + std::to_string(clockMs / 10));
+  const auto start = std::chrono::steady_clock::now();
+  engine.send("usermove " + reply);
+  const auto move = moveOrEnd(engine);
+  const double ms = msSince(start);
+  if (!move) return -1;
+  if (answer) *answer = *move;
+  return ms;
+}
+
+// The same under UCI: "position fen FEN", then a search on the engine's
+// clock of `clockMs`, pondering for `ponderedMs` before "ponderhit".
+double uciReplyMs(const std::string& fen, bool ponder, int clockMs, int ponderedMs,
+                  const std::vector<std::string>& settings, std::string* answer = nullptr) {
+  EnginePipe engine;
+  engine.send("uci");
+  engine.send("setoption name Ponder value true");
+  for (const std::string& line : settings) engine.send(line);
+  engine.send("position fen " + fen);
+  engine.send("isready");
+  if (!engine.until("readyok")) return -1;
+  const std::string clock =
+      "wtime " + std::to_string(clockMs) + " btime " + std::to_string(clockMs);
+  engine.send(ponder ? "go ponder " + clock : "go " + clock);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ponder ? ponderedMs : 0));
+  const auto start = std::chrono::steady_clock::now();
+  if (ponder) engine.send("ponderhit");
+  const auto best = engine.until("bestmove ");
+  const double ms = msSince(start);
+  if (!best) return -1;
+  EXPECT_EQ(std::count_if(engine.lines().begin(), engine.lines().end(),
+                          [](const std::string& l) { return l.starts_with("bestmove "); }),
+            1);
+  if (answer) *answer = best->substr(9, 4);
+  return ms;
+}
+
+// A move played at once comes within a few milliseconds; a search that
+// goes on, or only ends at a limit counted from the hit, takes hundreds.
+constexpr double kAtOnceMs = 100;
+
+using ReplyMs = double (*)(const std::string&, bool, int, int, const std::vector<std::string>&,
+                           std::string*);
+
+// The position after 1. e4 d5 2. exd5, which a search for the move of a
+// target of 6 s leaves after some 4 s, well before the target and well
+// after one second: a hit pondered on for a second answers no later than
+// that search, and a hit after the target is spent answers at once.
+TEST(WallClockGame, APonderHitCountsThePonderedTime) {
+  const struct {
+    const char* protocol;
+    ReplyMs replyMs;
+    std::string fen;   // the engine on move; its move and the reply lead to the position
+    int clockMs;       // a target of 6 s
+    int spentClockMs;  // a target of a fifth of a second
+  } cases[] = {
+      {"xboard", xboardReplyMs, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+       120000, 4000},
+      {"uci", uciReplyMs, "rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2", 120000,
+       4000},
+  };
+  for (const auto& c : cases) {
+    const double unpondered = c.replyMs(c.fen, false, c.clockMs, 0, {}, nullptr);
+    ASSERT_GT(unpondered, 1500) << c.protocol;
+    const double pondered = c.replyMs(c.fen, true, c.clockMs, 1000, {}, nullptr);
+    EXPECT_GT(pondered, 0) << c.protocol;
+    EXPECT_LE(pondered, unpondered + 500) << c.protocol;
+    const double spent = c.replyMs(c.fen, true, c.spentClockMs, 1000, {}, nullptr);
+    EXPECT_GE(spent, 0) << c.protocol;
+    EXPECT_LE(spent, kAtOnceMs) << c.protocol;
+  }
+}
+
+// The only legal move, and a mate proved, are played at once after a hit,
+// on a clock whose target is 6 s. Under xboard the engine's move is its
+// only one and the reply it expects leaves it only one more, which mates
+// it; under UCI the two apart.
+TEST(ClockPipe, OnlyMoveAndProvedMateAtOnceAfterAHit) {
+  const char* escape = "rnb4r/ppp2Q1p/4pp2/6k1/2p4P/2N1PP2/Pq4P1/R3K2R b KQ - 0 21";
+  const struct {
+    const char* protocol;
+    ReplyMs replyMs;
+    const char* fen;
+    bool fullRules;
+    int clockMs;
+    const char* move;
+  } cases[] = {
+      {"xboard", xboardReplyMs, escape, false, 120000, "move h6h5"},
+      {"xboard", xboardReplyMs, escape, true, 120000, "move h6h5"},
+      {"uci", uciReplyMs, "7k/8/8/8/8/8/5PPq/5BK1 w - - 0 1", false, 120000, "g1h2"},
+      {"uci", uciReplyMs, "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", true, 120000, "a1a8"},
+  };
+  for (const auto& c : cases) {
+    const bool xboard = c.replyMs == xboardReplyMs;
+    std::vector<std::string> settings;
+    if (c.fullRules) {
+      settings.push_back(xboard ? "option Full Rules=1" : "setoption name Full Rules value true");
+    }
+    std::string answer;
+    const double ms = c.replyMs(c.fen, true, c.clockMs, 300, settings, &answer);
+    EXPECT_GE(ms, 0) << c.protocol << " " << c.fen;
+    EXPECT_LE(ms, kAtOnceMs) << c.protocol << " " << c.fen;
+    EXPECT_EQ(answer, c.move) << c.protocol << " " << c.fen;
   }
 }
 

@@ -112,7 +112,7 @@ TEST_F(CommandsTest, BookVarietyInBothProtocols) {
       {false, "option book variety=1", true},
       {false, "option Book Variety", true},  // no value: unchanged
       {false, "option Book Variety=true", true},
-      {false, "option Book Variety=", false},
+      {false, "option Book Variety=", true},  // an empty value: unchanged
       {true, "setoption name Book Variety value true", true},
       {true, "setoption name Book Variety value false", false},
       {true, "setoption name BOOK VARIETY value TRUE", true},
@@ -207,6 +207,14 @@ TEST_F(CommandsTest, SetOptionWithoutAValueChangesNothing) {
   EXPECT_EQ(engine->settings(), before);
 }
 
+// An xboard option with an empty value is left as it is, as under UCI.
+TEST_F(CommandsTest, OptionWithAnEmptyValueChangesNothing) {
+  run({"xboard", "option MultiPV=3", "option Full Rules=1", "option Move Overhead=100"});
+  const Settings before = engine->settings();
+  run({"option MultiPV=", "option Full Rules=", "option Move Overhead=  ", "option UCI_Elo="});
+  EXPECT_EQ(engine->settings(), before);
+}
+
 // Under UCI every line of a session is one its interfaces read: the book's
 // line, searches, a side with no move, the thinking's counts.
 TEST_F(CommandsTest, UciSessionPrintsOnlyUciLines) {
@@ -228,6 +236,33 @@ TEST_F(CommandsTest, UciSessionPrintsOnlyUciLines) {
   EXPECT_GT(count, 20);
   EXPECT_NE(out.find("info string **tolvarine mated**\n"), std::string::npos);
   EXPECT_NE(out.find("bestmove g5g7\n"), std::string::npos);
+}
+
+// Under UCI a rejected move and what the board finds impossible are free
+// text; the board shown on request is not.
+TEST_F(CommandsTest, UciBadInputIsReportedAsInfoStrings) {
+  const struct {
+    const char* line;
+    const char* shows;  // a line of the report
+  } cases[] = {
+      {"position startpos moves e2e5", "info string usermove:10000cdb"},
+      {"position startpos moves e2e4 zz", "info string usermove:0"},
+      {"position fen rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "info string ERROR : Unknown value in setPositionWithString"},
+      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves a1a2", "info string possiblemoves:"},
+  };
+  run({"uci"});
+  for (const auto& c : cases) {
+    const std::string out = run({c.line});
+    std::istringstream lines(out);
+    bool shown = false;
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_TRUE(line.starts_with("info string ")) << c.line << ": " << line;
+      shown = shown || line == c.shows;
+    }
+    EXPECT_TRUE(shown) << c.line << "\n" << out;
+  }
+  EXPECT_TRUE(run({"show"}).starts_with("\n   +---+"));
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(EngineTest, EngineMoveTextIsCoordinatesInBothProtocols) {
   EXPECT_TRUE(boardIs("Q7/8/8/8/8/8/8/4K2k b - - 0 1"));
 
   ASSERT_TRUE(engine->setPosition(fen));
-  quietly([&] { engine->protocol().enterUciMode(); });
+  quietly([&] { engine->protocol().enterUciMode(engine->settings()); });
   quietly([&] { text = engine->playEngineMove(budgetOnly(0.0f)); });
   EXPECT_EQ(text, "a7a8q");
 }

@@ -208,7 +208,7 @@ TEST(SearchListener, TakesWhatItServesAndLeavesTheRestInOrder) {
   Engine engine{Output([](std::string_view) {})};
   for (const auto& c : cases) {
     if (c.uci) {
-      engine.protocol().enterUciMode();
+      engine.protocol().enterUciMode(engine.settings());
     } else {
       engine.protocol().enterXboardMode();
     }

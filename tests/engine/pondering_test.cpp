@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,15 +58,23 @@ TEST(Pondering, UciStopEndsAPonderSearchAndOneThatEndedWaits) {
   engine.send("stop");
   EXPECT_TRUE(engine.until("bestmove "));
 
-  // Mated: nothing to search, yet no answer before the interface says.
-  engine.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
-  engine.send("go ponder");
-  ASSERT_TRUE(engine.until("info string **tolvarine mated**"));
-  engine.send("isready");
-  ASSERT_TRUE(engine.until("readyok"));
-  EXPECT_EQ(count(engine, "bestmove "), 1);
-  engine.send("ponderhit");
-  EXPECT_EQ(engine.until("bestmove "), "bestmove 0000");
+  // Mated: nothing to search, yet no answer before the interface says, and
+  // no word of the mate until the position is the game's, on the hit.
+  for (const char* end : {"ponderhit", "stop"}) {
+    engine.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+    engine.send("go ponder");
+    ASSERT_TRUE(engine.until("info string Analysed:0"));
+    engine.send("isready");
+    ASSERT_TRUE(engine.until("readyok"));
+    const int answered = count(engine, "bestmove ");
+    const int mated = count(engine, "info string **tolvarine mated**");
+    engine.send(end);
+    EXPECT_EQ(engine.until("bestmove "), "bestmove 0000");
+    EXPECT_EQ(count(engine, "bestmove "), answered + 1);
+    EXPECT_EQ(count(engine, "info string **tolvarine mated**"),
+              mated + (end == std::string("ponderhit") ? 1 : 0))
+        << end;
+  }
   engine.send("quit");
   EXPECT_EQ(engine.exitStatus(), 0);
 }
@@ -164,6 +173,61 @@ TEST(Pondering, XboardPondersWithTheBook) {
   EXPECT_EQ(engine.exitStatus(), 0);
 }
 
+// After a book line's last move, which leaves the book nothing to expect,
+// the engine still expects a reply: xboard ponders on it, UCI names it.
+TEST(Pondering, AfterTheBooksLastMove) {
+  EnginePipe xboard({"-book"});
+  xboard.send("xboard");
+  xboard.send("protover 2");
+  xboard.send("hard");
+  xboard.send("post");
+  xboard.send("st 1");
+  xboard.send("usermove a2a3");
+  ASSERT_EQ(xboard.until("move "), "move e7e5");
+  EXPECT_GT(nextThinkingDepth(xboard), 0) << "no ponder search";
+  xboard.send("quit");
+  EXPECT_EQ(xboard.exitStatus(), 0);
+
+  EnginePipe uci({"-book"});
+  startUci(uci);
+  uci.send("position startpos moves a2a3");
+  uci.send("go");
+  const auto best = uci.until("bestmove ");
+  ASSERT_TRUE(best);
+  EXPECT_TRUE(best->starts_with("bestmove e7e5 ponder ")) << *best;
+  uci.send("quit");
+  EXPECT_EQ(uci.exitStatus(), 0);
+}
+
+// A reply the engine expects that mates it (the full rules see mates): no
+// result line comes while it ponders on it, only when the reply is played.
+TEST(Pondering, XboardResultLineOnlyForThePositionOnTheBoard) {
+  EnginePipe engine;
+  engine.send("xboard");
+  engine.send("protover 2");
+  engine.send("option Full Rules=1");
+  engine.send("hard");
+  engine.send("post");
+  engine.send("st 1");
+  engine.send("setboard 8/8/8/8/8/6q1/P4k2/7K w - - 0 1");
+  engine.send("go");
+  ASSERT_TRUE(engine.until("move "));
+  const std::string reply = expectedReply(engine);
+  ASSERT_EQ(reply.size(), 4u);
+  engine.send("ping 1");
+  ASSERT_TRUE(engine.until("pong 1"));
+  const auto results = [&] {
+    return count(engine, "**tolvarine mated**") + count(engine, "0-1") + count(engine, "1-0") +
+           count(engine, "1/2-1/2");
+  };
+  EXPECT_EQ(results(), 0);
+  engine.send("usermove " + reply);
+  EXPECT_TRUE(engine.until("**tolvarine mated**"));
+  EXPECT_TRUE(engine.until("0-1 {Black mates}"));
+  engine.send("quit");
+  EXPECT_EQ(engine.exitStatus(), 0);
+}
+
 // A command ends the ponder search, which never ends by itself, and runs.
 TEST(Pondering, XboardCommandEndsPondering) {
   EnginePipe engine;
@@ -197,6 +261,30 @@ TEST(Analysis, ExitDuringAnalysisPrintsNoMove) {
   EXPECT_EQ(count(engine, "user has moved:e2e4"), 1);
   engine.send("quit");
   EXPECT_EQ(engine.exitStatus(), 0);
+}
+
+// The progress report counts and names legal moves only: here one, the
+// king's capture of the queen, among three generated.
+TEST(Analysis, ProgressCountsOnlyLegalMoves) {
+  EnginePipe engine;
+  engine.send("xboard");
+  engine.send("protover 2");
+  engine.send("setboard 6Qk/8/8/8/8/8/8/K7 b - - 1 1");
+  engine.send("analyze");
+  ASSERT_TRUE(engine.until("4 "));
+  for (int i = 0; i < 60; ++i) engine.send(".");
+  engine.send("exit");
+  engine.send("ping 1");
+  ASSERT_TRUE(engine.until("pong 1"));
+  // "stat01: centiseconds nodes depth left total move"
+  static const std::regex legalOnly("stat01: [0-9]+ [0-9]+ [0-9]+ [01] 1 h8g8");
+  int reports = 0;
+  for (const auto& line : engine.lines()) {
+    if (!line.starts_with("stat01: ")) continue;
+    ++reports;
+    EXPECT_TRUE(std::regex_match(line, legalOnly)) << line;
+  }
+  EXPECT_EQ(reports, 60);
 }
 
 }  // namespace

@@ -28,9 +28,11 @@ TEST_F(StrongOptionTest, ChoosesTheSearcherTheSettingsAsk) {
   set("Strong Search", "true");
   ASSERT_NE(strong(), nullptr);
   EXPECT_TRUE(engine->searcher().fullRules);
-  // A level's limits are calibrated on the described search.
+  // A level's limits are calibrated on the described search, which then
+  // plays by the full rules.
   set("UCI_LimitStrength", "true");
   EXPECT_EQ(strong(), nullptr);
+  EXPECT_TRUE(engine->fullRulesInForce());
   set("UCI_LimitStrength", "false");
   EXPECT_NE(strong(), nullptr);
   set("Strong Search", "false");

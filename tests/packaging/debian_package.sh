@@ -108,8 +108,8 @@ check "mandoc -T lint finds nothing" mandoc -T lint -W warning tolvarine.6
 # The plugin file has the form of the Debian engines' own: three lines, the
 # format line, a command line and the variants.
 eng=unpacked/usr/share/games/plugins/xboard/tolvarine.eng
-check "tolvarine.eng reads plugin spec 0.0 / tolvarine -book -variety -rules / chess" \
-  [ "$(cat "$eng")" = "$(printf 'plugin spec 0.0\ntolvarine -book -variety -rules\nchess')" ]
+check "tolvarine.eng reads plugin spec 0.0 / tolvarine -book -variety -strong / chess" \
+  [ "$(cat "$eng")" = "$(printf 'plugin spec 0.0\ntolvarine -book -variety -strong\nchess')" ]
 others=0
 for other in /usr/share/games/plugins/xboard/*.eng; do
   [ "$(basename "$other")" = tolvarine.eng ] && continue
@@ -156,15 +156,15 @@ else
     start=$(date +%s)
     in_background timeout -k 10 240 env PATH=$user_path HOME="$work" xvfb-run -a /usr/games/xboard \
       -settingsFile "$root/tests/peers/xboard.ini" -saveSettingsFile "$work/game.ini" -saveSettingsOnExit false \
-      -fcp "${fcp:-tolvarine -book -variety -rules}" -fd "$work" \
+      -fcp "${fcp:-tolvarine -book -variety -strong}" -fd "$work" \
       -scp "$root/tests/peers/fairymax.sh" -sd "$work" \
       -mg 1 -tc 0:30 -inc 1 -adjudicateDrawMoves 20 \
       -debug -nameOfDebugFile xb.debug -saveGameFile xb.pgn -popupExitMessage false \
       > xboard.out 2>&1
     status=$?
     echo "xboard ended with status $status after $(( $(date +%s) - start )) s"
-    check "xboard started the engine as 'tolvarine -book -variety -rules'" \
-      grep -q -E '^StartChildProcess \(dir=.*\) tolvarine -book -variety -rules$' xb.debug
+    check "xboard started the engine as 'tolvarine -book -variety -strong'" \
+      grep -q -E '^StartChildProcess \(dir=.*\) tolvarine -book -variety -strong$' xb.debug
     check "the engine xboard ran is Tolvarine" grep -q 'feature myname="Tolvarine' xb.debug
     check "the game (tests/peers/check_game.sh)" sh "$root/tests/peers/check_game.sh" "$status" xb.debug xb.pgn 20
 
@@ -172,7 +172,7 @@ else
     # it ("force" and "new" first): it answers the person's moves.
     check "the engine answers a person's 1. e4 and 2. d4 (tests/peers/xboard_user_game.sh)" \
       env PATH=$user_path sh "$root/tests/peers/xboard_user_game.sh" \
-      "${fcp:-tolvarine -book -variety -rules}" "$work/user"
+      "${fcp:-tolvarine -book -variety -strong}" "$work/user"
 
     # xboard's plugin scan: a fresh settings file gains the engine's line.
     # The game is between two fairymax and the engine list starts empty (not
@@ -182,8 +182,8 @@ else
       -settingsFile "$work/fresh.ini" -saveSettingsFile "$work/fresh.ini" -saveSettingsOnExit true \
       -fcp "$root/tests/peers/fairymax.sh" -fd "$work" -scp "$root/tests/peers/fairymax.sh" -sd "$work" \
       -mg 1 -tc 0:05 -adjudicateDrawMoves 4 -popupExitMessage false > autoinstall.out 2>&1
-    check "-autoInstall adds \"tolvarine -book -variety -rules\" to xboard's engine list" \
-      grep -q -x -E '(-firstChessProgramNames \{)?"tolvarine -book -variety -rules"' \
+    check "-autoInstall adds \"tolvarine -book -variety -strong\" to xboard's engine list" \
+      grep -q -x -E '(-firstChessProgramNames \{)?"tolvarine -book -variety -strong"' \
         <<<"$(sed -n '/^-firstChessProgramNames {/,/^}/p' fresh.ini 2>/dev/null)"
   fi
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -399,6 +400,80 @@ TEST_F(FindBestMoveTest, TargetDecidesWhetherAnIterationStarts) {
   const Run spent = run(std::numeric_limits<double>::infinity(), 0.3);
   EXPECT_GE(spent.end, 0.3);
   EXPECT_LT(spent.end, 0.3 + 4096e-6 * 2);
+}
+
+// A ponder search hit at a time of a clock of the test's own that runs a
+// microsecond a node: the time pondered counts toward the move.
+TEST_F(FindBestMoveTest, PonderHitCountsThePonderedTime) {
+  const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+  struct Run {
+    double end = 0;             // when the move came
+    std::optional<double> hit;  // when the search heard the hit
+  };
+  const auto run = [&](const SearchLimits& timed, std::optional<double> hitAt) {
+    double done = 0;
+    std::uint64_t seen = 0;
+    const auto clock = [&] {
+      if (searcher->nodes < seen) done += static_cast<double>(seen);
+      seen = searcher->nodes;
+      return (done + static_cast<double>(seen)) * 1e-6;
+    };
+    searcher->nodes = 0;
+    searcher->wallClock = clock;
+    Run r;
+    searcher->stopRequested = [&] {
+      if (hitAt && !r.hit && clock() >= *hitAt) {
+        r.hit = clock();
+        searcher->ponderHit(timed);
+      }
+      return false;
+    };
+    SearchLimits pondering;
+    pondering.ponder = true;
+    Board board(fen);
+    CoutCapture out;
+    EXPECT_NE(searcher->findBestMove(board, hitAt ? pondering : timed), kNoMove);
+    r.end = clock();
+    searcher->stopRequested = {};
+    return r;
+  };
+
+  // A clock's target and hard limit: a hit before the move would have come
+  // changes nothing of when it comes, counted from the ponder search's
+  // start; one after the target plays at once. Between the two the
+  // iteration running goes on only to end within the target of a search
+  // begun at the hit; some hits here play at once and some wait.
+  SearchLimits clock = budgetOnly(0.0f);
+  clock.target = 0.5;
+  clock.hardLimit = 1.5;
+  const double unpondered = run(clock, std::nullopt).end;
+  ASSERT_LT(unpondered, 0.45);
+  int waited = 0, atOnce = 0;
+  for (const double hitAt : {0.01, 0.05, 0.1, 0.2, 0.3, 0.4, 0.45, 0.5, 0.8, 1.4}) {
+    const Run r = run(clock, hitAt);
+    ASSERT_TRUE(r.hit) << hitAt;
+    if (*r.hit < unpondered) {
+      EXPECT_DOUBLE_EQ(r.end, unpondered) << hitAt;
+    } else if (*r.hit >= *clock.target) {
+      EXPECT_DOUBLE_EQ(r.end, *r.hit) << hitAt;
+    } else {
+      EXPECT_LE(r.end, *r.hit + *clock.target) << hitAt;
+      (r.end == *r.hit ? atOnce : waited)++;
+    }
+  }
+  EXPECT_GT(waited, 0);
+  EXPECT_GT(atOnce, 0);
+
+  // A fixed time, spent to its end from the ponder search's start.
+  SearchLimits fixed = budgetOnly(0.3f);
+  fixed.target = std::numeric_limits<double>::infinity();
+  fixed.hardLimit = 0.3;
+  for (const double hitAt : {0.1, 0.5}) {
+    const Run r = run(fixed, hitAt);
+    ASSERT_TRUE(r.hit) << hitAt;
+    EXPECT_GE(r.end, std::max(*r.hit, 0.3)) << hitAt;
+    EXPECT_LE(r.end, std::max(*r.hit, 0.3 + 4096e-6 * 2)) << hitAt;
+  }
 }
 
 // Under UCI the pv must replay legally from the position searched: a mate in

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -266,6 +267,40 @@ TEST(StrengthLevel, AMateInOneIsAlwaysPlayed) {
               << c.fen << " at " << elo << (rules ? " by the full rules" : "");
           engine.takeBack(1);
         }
+      }
+    }
+  }
+}
+
+// The mate in one a level always plays is one of the moves the search may
+// play.
+TEST(StrengthLevel, TheMateInOneIsAmongTheSearchMoves) {
+  const char* fen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+  const struct {
+    std::vector<const char*> searchMoves;
+    std::vector<const char*> played;  // any of these
+  } cases[] = {
+      {{"d1d7", "g2g3"}, {"d1d7", "g2g3"}},
+      {{"g2g3"}, {"g2g3"}},
+      {{"g2g3", "d1d8"}, {"d1d8"}},
+      {{}, {"d1d8"}},
+  };
+  for (const bool rules : {false, true}) {
+    for (const auto& c : cases) {
+      Engine engine{Output([](std::string_view) {})};
+      engine.configure(levelSettings(kMinElo, rules));
+      ASSERT_TRUE(engine.setPosition(fen));
+      SearchLimits limits = budgetOnly(100.0f);
+      limits.maxDepth = 1;
+      for (const char* text : c.searchMoves) {
+        limits.searchMoves.push_back(engine.game().generatedMove(text));
+      }
+      for (int i = 0; i < 4; ++i) {
+        const auto move = engine.playEngineMove(engine.forPlay(limits));
+        ASSERT_TRUE(move);
+        EXPECT_NE(std::find(c.played.begin(), c.played.end(), *move), c.played.end())
+            << *move << (rules ? " by the full rules" : "");
+        engine.takeBack(1);
       }
     }
   }

@@ -218,7 +218,9 @@ async function runOn(page, url, isolated, label) {
   const pv = await page.$eval("#thinking li", (li) => li.textContent);
   console.log(`${label}: 20 moves played in ${games} game(s), every engine move legal; last thinking line "${pv}"`);
 
-  // Take back after the engine's reply: the position before the player's move.
+  // Take back after the engine's reply: the position before the player's
+  // move, in a new game (after an end there is no take back).
+  game = await newGame(page);
   const before = boardOf(game);
   const plies = game.history().length;
   await playMove(page, game, pick);

@@ -1,12 +1,16 @@
 // Usage: node tests/web/features_test.mjs WEB_DIR ARTEFACT_DIR
 // The page's features in headless Chromium, each in a fresh browser context
-// (its own localStorage): a reload mid-game, a hidden page that plays on,
+// (its own storage): a reload mid-game, a hidden page that plays on,
 // a Chess960 game (its analysis and PGN too),
 // the check and last-move marks, a keyboard-only game, clocks and their
 // flag, FEN and PGN input, the analysis board, an engine that cannot load,
-// random actions, the page without JavaScript, damaged stored games, and
-// the contrast of the page's text. Screenshots of failures, and of the
-// analysis board, go to ARTEFACT_DIR.
+// random actions, the page without JavaScript, damaged stored games, the
+// contrast of the page's text; take back and resign after the end, the
+// analysis board's question on leaving, premoves, the draw offer, the game
+// review, drawn arrows and circles, FEN export, a custom clock, themes,
+// coordinates, the board's picture, a two-game PGN, a game per tab, offline
+// reloads, and axe-core's checks. Screenshots of failures, of the analysis
+// board, the review and the drawn arrows go to ARTEFACT_DIR.
 import assert from "node:assert/strict";
 import {cpSync, mkdirSync, mkdtempSync, rmSync} from "node:fs";
 import {createRequire} from "node:module";
@@ -179,7 +183,12 @@ const piecesOf = (chess) =>
   Object.fromEntries(chess.board().flat().filter(Boolean).map((c) => [c.square, c.color + c.type]));
 
 async function clickAt(page, square) {
-  const box = await page.$eval(`#board rect[data-square="${square}"]`, (r) => r.getBoundingClientRect().toJSON());
+  // Found where it is now, in view: a button pressed lower down may have scrolled the page.
+  const box = await page.$eval(`#board rect[data-square="${square}"]`, (r) => {
+    const b = r.getBoundingClientRect();
+    if (b.top < 0 || b.bottom > innerHeight) r.scrollIntoView({block: "center"});
+    return r.getBoundingClientRect().toJSON();
+  });
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
 }
 
@@ -234,7 +243,7 @@ test("a Chess960 game to move 20: castling clicked, every engine move legal, kep
     if (chosen.kingTo) castled.w++;
     if (model.isGameOver()) break;
     await turnAfter(page, model.history().length + 1);
-    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("tolvarine.page")).game);
+    const stored = await page.evaluate(() => JSON.parse(sessionStorage.getItem("tolvarine.game")).game);
     const reply = stored.moves.at(-1);
     // The engine's move, by the page's rules, and the board showing it.
     const done = model.move({from: reply.slice(0, 2), to: reply.slice(2, 4), promotion: reply[4]});
@@ -251,7 +260,7 @@ test("a Chess960 game to move 20: castling clicked, every engine move legal, kep
   const sent = await page.evaluate(() => window.sentLines);
   assert.ok(sent.includes("setoption name UCI_Chess960 value true"));
   assert.ok(sent.some((l) => l.startsWith(`position fen ${startFen(number)} moves `)));
-  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("tolvarine.page")).game);
+  const stored = await page.evaluate(() => JSON.parse(sessionStorage.getItem("tolvarine.game")).game);
   assert.equal(stored.chess960, number);
   assert.equal(stored.startFen, startFen(number));
   assert.match(await text(page, "#start-note"), new RegExp(`Chess960, start position ${number}`));
@@ -440,7 +449,8 @@ test("a 1+0 game where the player never moves ends on time", async (t) => {
     await page.evaluate((fen) => {
       const settings = {side: "w", clock: "1+0", movetime: "2000", level: "", multipv: "3", book: true, rules: true, "hide-thinking": false, sound: false};
       const clock = {base: 60000, inc: 0, w: 1500, b: 60000, since: Date.now()};
-      localStorage.setItem("tolvarine.page", JSON.stringify({version: 1, settings, mode: "play", viewPly: null,
+      localStorage.setItem("tolvarine.settings", JSON.stringify({version: 2, settings}));
+      sessionStorage.setItem("tolvarine.game", JSON.stringify({version: 2, mode: "play", viewPly: null,
         game: {startFen: fen, moves: [], human: "w", clock, ended: null}}));
     }, c.fen);
     await page.reload({waitUntil: "load"});
@@ -482,10 +492,10 @@ test("FEN and PGN input: good ones start a game, bad ones say why and keep the g
   await turnAfter(page, 2);
   const kept = await sans(page);
   const cases = [
-    {field: "#fen-input", button: "#fen-start", value: "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1", message: /^Not a valid FEN/},
-    {field: "#fen-input", button: "#fen-start", value: "", message: /^Not a valid FEN: the field is empty/},
-    {field: "#pgn-input", button: "#pgn-import", value: "1. e4 e5 2. Ke3", message: /^Not a valid PGN/},
-    {field: "#pgn-input", button: "#pgn-import", value: "", message: /^Not a valid PGN: the field is empty/},
+    {field: "#fen-input", button: "#fen-start", value: "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1", message: /^This is not a position: /},
+    {field: "#fen-input", button: "#fen-start", value: "", message: /^This is not a position: the field is empty\. The game goes on\.$/},
+    {field: "#pgn-input", button: "#pgn-import", value: "1. e4 e5 2. Ke3", message: /^This is not a game that can be imported: the move Ke3 is not legal there\. The game goes on\.$/},
+    {field: "#pgn-input", button: "#pgn-import", value: "", message: /^This is not a game that can be imported: the field is empty\./},
   ];
   for (const c of cases) {
     await page.$eval(c.field, (e, v) => (e.value = v), c.value);
@@ -582,7 +592,7 @@ for (const isolated of [true, false]) {
 }
 
 test("an engine that cannot load is said so in words", async (t) => {
-  for (const missing of ["tolvarine.wasm", "tolvarine.js"]) {
+  for (const missing of ["tolvarine.wasm", "engine-worker.js"]) {
     const site = mkdtempSync(join(tmpdir(), "broken-site-"));
     cpSync(webDir, site, {recursive: true});
     rmSync(join(site, missing));
@@ -636,26 +646,30 @@ function random(seed) {
 // reloads, confirmations accepted or refused; after each, the move list is a
 // legal game from the stored start, the stored game is the listed one, and
 // nothing is warned of.
-test("200 random actions leave the page consistent", async (t) => {
+test("200 random actions leave the page consistent, the board showing the stored game", async (t) => {
   const rnd = random(7);
   const pick = (items) => items[Math.floor(rnd() * items.length)];
   const page = await openPage(t, {confirm: () => rnd() < 0.7});
   await choose(page, "movetime", "500");
   const shown = () =>
     page.evaluate(() => ({
-      sans: [...document.querySelectorAll("#moves .ply")].map((e) => e.textContent),
+      sans: [...document.querySelectorAll("#moves .ply")].map((e) => e.firstChild.textContent),
       plies: document.body.dataset.plies,
       state: document.body.dataset.state,
-      stored: JSON.parse(localStorage.getItem("tolvarine.page") || "null"),
+      view: document.body.dataset.view,
+      stored: JSON.parse(sessionStorage.getItem("tolvarine.game") || "null"),
     }));
+  // The game shown: the analysis board's line while it is on.
+  const storedGame = (stored) => (stored.mode === "analysis" ? stored.analysis.game : stored.game);
   const gameOf = ({sans, stored}) => {
-    const game = stored?.game?.startFen ? new Chess(stored.game.startFen) : new Chess();
+    const startFen = stored?.game?.startFen;
+    const game = startFen ? new Chess(startFen) : new Chess();
     for (const san of sans) game.move(san);
     return game;
   };
   const actions = {
     async press() {
-      const id = pick(["new-game", "take-back", "resign", "flip", "move-now", "analysis-mode", "step-first", "step-back", "step-forward", "step-last"]);
+      const id = pick(["new-game", "take-back", "resign", "offer-draw", "review", "flip", "move-now", "analysis-mode", "step-first", "step-back", "step-forward", "step-last"]);
       if (await page.$eval(`#${id}`, (b) => !b.disabled)) await page.click(`#${id}`);
     },
     async choose() {
@@ -680,6 +694,19 @@ test("200 random actions leave the page consistent", async (t) => {
       const queen = `#board .promotion-dialog-button[data-piece="${move.color}q"]`;
       if (move.promotion && (await page.$(queen))) await page.click(queen);
     },
+    // A right-button drag between two squares, or a click on one.
+    async draw() {
+      const squares = ["a1", "e4", "e4", "h8", "d5"];
+      const [from, to] = [pick(squares), pick(squares)];
+      const at = (sq) => page.$eval(`#board rect[data-square="${sq}"]`, (r) => {
+        const b = r.getBoundingClientRect();
+        return [b.x + b.width / 2, b.y + b.height / 2];
+      });
+      await page.mouse.move(...(await at(from)));
+      await page.mouse.down({button: "right"});
+      await page.mouse.move(...(await at(to)));
+      await page.mouse.up({button: "right"});
+    },
     async key() {
       await page.evaluate(() => document.activeElement.blur());
       await page.keyboard.press(pick(["ArrowLeft", "ArrowRight", "Home", "End"]));
@@ -692,7 +719,7 @@ test("200 random actions leave the page consistent", async (t) => {
       await until(page, "the engine after a reload", () => document.body.dataset.engine === "ready");
     },
   };
-  const names = ["press", "press", "choose", "tick", "move", "move", "move", "move", "key", "pause", "pause", "reload"];
+  const names = ["press", "press", "choose", "tick", "move", "move", "move", "move", "draw", "key", "pause", "pause", "reload"];
   for (let i = 0; i < 200; i++) {
     const name = pick(names);
     await actions[name]();
@@ -700,7 +727,20 @@ test("200 random actions leave the page consistent", async (t) => {
     const where = `after action ${i} (${name})`;
     assert.doesNotThrow(() => gameOf(now), `the move list ${now.sans.join(" ")} is no game ${where}`);
     assert.equal(now.plies, String(now.sans.length), where);
-    assert.equal(now.stored.game.moves.length, now.sans.length, `the stored game is not the listed one ${where}`);
+    const stored = storedGame(now.stored);
+    assert.equal(stored.moves.length, now.sans.length, `the stored game is not the listed one ${where}`);
+    // The board, once still, shows the stored game at the ply shown.
+    const replayed = stored.startFen ? new Chess(stored.startFen) : new Chess();
+    const ply = now.view === "live" ? stored.moves.length : Number(now.view);
+    for (const m of stored.moves.slice(0, ply)) replayed.move({from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4]});
+    await until(page, `the board to stop ${where}`, () => document.body.dataset.board === "still", 3000);
+    const board = await shownPieces(page);
+    const sorted = (pieces) => JSON.stringify(Object.entries(pieces).sort());
+    if (sorted(board) !== sorted(piecesOf(replayed))) {
+      // A move made meanwhile (the engine's): the stored game again.
+      const again = storedGame((await shown()).stored);
+      assert.ok(again.moves.length !== stored.moves.length, `the board is not the stored game ${where}`);
+    }
     assert.notEqual(now.state, "error", where);
     assert.deepEqual(page.errors, [], where);
   }
@@ -717,17 +757,18 @@ test("without JavaScript the page says it needs it", async (t) => {
   assert.doesNotMatch(shown, /Loading/);
 });
 
-// What localStorage holds may be from an older page or damaged: a new game then.
+// What the tab's storage holds may be from an older page or damaged: a new game then.
 test("a damaged stored game gives way to a new one", async (t) => {
   const page = await openPage(t);
   const stored = [
     "{not json",
-    JSON.stringify({version: 1, settings: {side: "w"}, game: {startFen: null, moves: ["e2e4", "e2e4"], human: "w", clock: null, ended: null}}),
-    JSON.stringify({version: 1, settings: {movetime: "no such"}, game: {startFen: "not a fen", moves: [], human: "w"}}),
+    JSON.stringify({version: 2, game: {startFen: null, moves: ["e2e4", "e2e4"], human: "w", clock: null, ended: null}}),
+    JSON.stringify({version: 2, game: {startFen: "not a fen", moves: [], human: "w"}}),
+    JSON.stringify({version: 2, mode: "analysis", game: {startFen: null, moves: [], human: "w"}, analysis: {game: {moves: ["e2e5"]}}}),
     JSON.stringify({version: 99, game: {}}),
   ];
   for (const value of stored) {
-    await page.evaluate((v) => localStorage.setItem("tolvarine.page", v), value);
+    await page.evaluate((v) => sessionStorage.setItem("tolvarine.game", v), value);
     await page.reload({waitUntil: "load"});
     await turnAfter(page, 0);
     assert.equal(await page.$eval("#movetime", (e) => e.value), "2000", value);
@@ -797,4 +838,320 @@ test("the page's text has a contrast of 4.5:1 at least", async (t) => {
   const analysing = await lowContrast(page);
   assert.deepEqual(analysing.found, [], "on the analysis board");
   assert.ok(analysing.seen > opened.seen, `${analysing.seen} texts seen on the analysis board`);
+});
+
+// ---- the game's end, the analysis board's question, premoves, draws ----
+
+const enabled = (page, ids) => page.evaluate((list) => Object.fromEntries(list.map((id) => [id, !document.getElementById(id).disabled])), ids);
+
+test("take back and resign only while a game runs", async (t) => {
+  const page = await openPage(t);
+  await choose(page, "movetime", "500");
+  assert.deepEqual(await enabled(page, ["take-back", "resign"]), {"take-back": false, resign: false}, "before any move");
+  await typeMove(page, "e4");
+  await turnAfter(page, 2);
+  assert.deepEqual(await enabled(page, ["take-back", "resign"]), {"take-back": true, resign: true});
+  const ends = [
+    ["resign", async () => page.click("#resign"), "0-1"],
+    // A flag: the stored clock of this tab runs out while the page is away.
+    ["flag", async () => {
+      await page.evaluate(() => {
+        const kept = JSON.parse(sessionStorage.getItem("tolvarine.game"));
+        kept.game.clock = {base: 60000, inc: 0, w: 50, b: 60000, since: Date.now()};
+        sessionStorage.setItem("tolvarine.game", JSON.stringify(kept));
+      });
+      await page.reload({waitUntil: "load"});
+    }, "0-1"],
+  ];
+  for (const [name, end, result] of ends) {
+    await end();
+    await until(page, `the end by ${name}`, () => document.body.dataset.state === "over", 5000);
+    assert.equal((await data(page)).result, result, name);
+    assert.deepEqual(await enabled(page, ["take-back", "resign"]), {"take-back": false, resign: false}, `after ${name}`);
+    const moves = await sans(page);
+    await page.$eval("#take-back", (b) => b.click()); // a disabled button's click does nothing
+    assert.deepEqual([await sans(page), (await data(page)).result], [moves, result], `take back after ${name}`);
+    if (name === "resign") {
+      // Back to a running game for the flag.
+      await page.reload({waitUntil: "load"});
+      await page.evaluate(() => {
+        const kept = JSON.parse(sessionStorage.getItem("tolvarine.game"));
+        kept.game.ended = null;
+        sessionStorage.setItem("tolvarine.game", JSON.stringify(kept));
+      });
+    }
+  }
+  assert.deepEqual(page.errors, []);
+});
+
+test("leaving the analysis board with other moves asks; a clocked game is never changed", async (t) => {
+  const cases = [
+    // [clock, answer, the game afterwards]
+    ["", true, ["a3"]],
+    ["", false, ["e4", "e5"]],
+    ["5+3", true, ["e4", "e5"]],
+  ];
+  for (const [clock, answer, after] of cases) {
+    const page = await openPage(t, {confirm: () => answer});
+    await choose(page, "movetime", "500");
+    if (clock) await choose(page, "clock", clock);
+    await page.click("#book");
+    await page.click("#import summary");
+    await page.$eval("#pgn-input", (e) => (e.value = "1. e4 e5"));
+    await page.click("#pgn-import");
+    await turnAfter(page, 2);
+    await page.click("#analysis-mode");
+    await page.click("#step-first");
+    await typeMove(page, "a3");
+    assert.equal((await data(page)).plies, "1");
+    const asked = page.dialogs.length;
+    await page.click("#analysis-mode");
+    assert.equal(page.dialogs.length, asked + 1, `no question leaving the analysis (${clock || "no clock"})`);
+    if (clock) assert.match(page.dialogs.at(-1), /clock/);
+    // Made the game, a3 is the player's move and the engine answers it:
+    // two plies either way.
+    await turnAfter(page, 2);
+    assert.deepEqual((await sans(page)).slice(0, after.length), after, `${clock || "no clock"}, answered ${answer}`);
+    assert.equal((await data(page)).mode, "play");
+    assert.deepEqual(page.errors, []);
+  }
+});
+
+test("a premove is shown, played at once after the engine's move, and a click cancels one", async (t) => {
+  const page = await openPage(t);
+  await choose(page, "movetime", "2000");
+  await page.click("#book");
+  await typeMove(page, "e4");
+  await until(page, "the engine to think", () => document.body.dataset.state === "thinking");
+  await clickAt(page, "d2");
+  await clickAt(page, "d4");
+  assert.equal((await data(page)).premove, "d2d4");
+  assert.deepEqual(await markers(page, "marker-premove"), ["d2", "d4"]);
+  // A click cancels it; a second one is queued and played.
+  await clickAt(page, "h5");
+  assert.equal((await data(page)).premove, "");
+  await clickAt(page, "g1");
+  await clickAt(page, "f3");
+  assert.equal((await data(page)).premove, "g1f3");
+  await until(page, "the premove played", () => document.body.dataset.plies === "3" || document.body.dataset.plies === "4", ANSWER_MS);
+  assert.equal((await sans(page))[2], "Nf3");
+  assert.equal((await data(page)).premove, "");
+  assert.deepEqual(page.errors, []);
+});
+
+test("a draw offer: declined early, accepted in a level ending past move 30", async (t) => {
+  const page = await openPage(t);
+  await choose(page, "movetime", "500");
+  await page.click("#book");
+  await typeMove(page, "e4");
+  await turnAfter(page, 2);
+  await page.click("#offer-draw");
+  assert.match(await text(page, "#draw-status"), /^Tolvarine declines the draw \(not before move 31\)\.$/);
+  assert.equal((await data(page)).result, "");
+  await page.click("#import summary");
+  await page.$eval("#fen-input", (e) => (e.value = "4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 40"));
+  await page.click("#fen-start");
+  await typeMove(page, "Kd2");
+  await turnAfter(page, 2);
+  await page.click("#offer-draw");
+  assert.equal((await data(page)).result, "1/2-1/2");
+  assert.match(await text(page, "#status"), /Draw by agreement/);
+  assert.match(await text(page, "#draw-status"), /accepts/);
+  assert.deepEqual(page.errors, []);
+});
+
+// ---- the review, drawn shapes, and the small features ----
+
+test("a game review: progress, a point per position, the blunder marked with the better move", async (t) => {
+  const page = await openPage(t);
+  await page.click("#import summary");
+  await page.$eval("#pgn-input", (e) => (e.value = "1. e4 e5 2. Qh5 Ke7 3. Qxe5#"));
+  await page.click("#pgn-import");
+  await until(page, "the imported mate", () => document.body.dataset.state === "over");
+  await page.click("#review");
+  await until(page, "the review running", () => document.body.dataset.review === "running", 3000);
+  assert.match(await text(page, "#review-progress"), /^Reviewing: \d of 6 positions/);
+  await until(page, "the review done", () => document.body.dataset.review === "done", 30000);
+  assert.equal(await page.$$eval("#review-graph .graph-point", (p) => p.length), 6);
+  const marks = await page.$$eval("#review-marks li", (l) => l.map((e) => e.textContent));
+  assert.ok(marks.some((m) => /^2… Ke7\?\? blunder .*better was /.test(m)), marks.join(" | "));
+  assert.ok(await page.$('#moves .ply.mark-blunder[data-ply="4"]'));
+  await page.click('#review-graph .graph-point[data-ply="2"]');
+  assert.equal((await data(page)).view, "2");
+  await page.screenshot({path: join(artefacts, "review.png")});
+  await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
+  // The page reloads at a phone's width: the review is kept with the game.
+  await until(page, "the review after the reload", () => document.body.dataset.review === "done" && document.body.dataset.engine === "ready");
+  assert.equal(await page.$$eval("#review-graph .graph-point", (p) => p.length), 6);
+  await page.screenshot({path: join(artefacts, "review-phone.png"), fullPage: true});
+  assert.deepEqual(page.errors, []);
+});
+
+test("arrows and circles drawn by right-drag, kept per position, cleared by a click", async (t) => {
+  const page = await openPage(t);
+  const centre = (square) => page.$eval(`#board rect[data-square="${square}"]`, (r) => {
+    const b = r.getBoundingClientRect();
+    return [b.x + b.width / 2, b.y + b.height / 2];
+  });
+  const rightDrag = async (from, to) => {
+    await page.mouse.move(...(await centre(from)));
+    await page.mouse.down({button: "right"});
+    await page.mouse.move(...(await centre(to)), {steps: 4});
+    await page.mouse.up({button: "right"});
+  };
+  await rightDrag("e2", "e4");
+  await rightDrag("d5", "d5");
+  const shapes = () => page.evaluate(() => ({
+    arrows: [...document.querySelectorAll("#board .arrow-drawn")].map((a) => a.closest("[data-arrow]")?.dataset.arrow ?? a.dataset.arrow),
+    circles: [...document.querySelectorAll("#board use.marker-drawn")].map((u) => u.parentNode.dataset.square),
+  }));
+  await until(page, "the shapes", () => document.querySelectorAll("#board use.marker-drawn").length === 1, 3000);
+  assert.deepEqual(await shapes(), {arrows: ["e2e4"], circles: ["d5"]});
+  await page.screenshot({path: join(artefacts, "arrows.png")});
+  // Another position has none; back, they are there again, and over a reload.
+  await choose(page, "movetime", "500");
+  await typeMove(page, "e4");
+  await turnAfter(page, 2);
+  assert.deepEqual(await shapes(), {arrows: [], circles: []});
+  await page.click("#step-first");
+  await until(page, "the shapes again", () => document.querySelectorAll("#board use.marker-drawn").length === 1, 3000);
+  await page.reload({waitUntil: "load"});
+  await until(page, "the shapes after a reload", () => document.querySelectorAll("#board use.marker-drawn").length === 1, 5000);
+  await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
+  await until(page, "the shapes at a phone's width", () => document.querySelectorAll("#board use.marker-drawn").length === 1, 5000);
+  await page.screenshot({path: join(artefacts, "arrows-phone.png")});
+  await page.setViewport({width: 1366, height: 900});
+  await until(page, "the shapes at a desktop's width", () => document.querySelectorAll("#board use.marker-drawn").length === 1, 5000);
+  await clickAt(page, "h6");
+  assert.deepEqual(await shapes(), {arrows: [], circles: []});
+  assert.deepEqual(page.errors, []);
+});
+
+test("FEN export, a custom clock, board themes, coordinates off, the opening's name, a picture of the board", async (t) => {
+  const page = await openPage(t);
+  await choose(page, "side", "b"); // the imported game's next move is the player's
+  await page.click("#import summary");
+  await page.$eval("#pgn-input", (e) => (e.value = "1. e4 e5 2. Nf3 Nc6 3. Bb5"));
+  await page.click("#pgn-import");
+  await until(page, "the opening's name", () => /Ruy Lopez/.test(document.getElementById("opening").textContent));
+  await page.click("#copy-fen");
+  await until(page, "the FEN", () => document.getElementById("pgn-status").textContent !== "", 3000);
+  assert.equal(await page.$eval("#fen-text", (e) => e.value), "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3");
+  await choose(page, "side", "w");
+  await turnAfter(page, 0);
+  await choose(page, "clock", "custom");
+  await page.$eval("#custom-minutes", (e) => {
+    e.value = "2.5";
+    e.dispatchEvent(new Event("change"));
+  });
+  await page.$eval("#custom-increment", (e) => {
+    e.value = "7";
+    e.dispatchEvent(new Event("change"));
+  });
+  await turnAfter(page, 0);
+  assert.equal(await page.$eval("#clock-bottom .time", (e) => e.textContent), "2:30");
+  await typeMove(page, "d4");
+  await until(page, "the increment", () => Number(document.querySelector("#clock-bottom").dataset.ms) > 150000, 5000);
+  for (const theme of ["green", "blue"]) {
+    await choose(page, "theme", theme);
+    assert.equal(await page.$eval("#board", (e) => e.dataset.theme), theme);
+    assert.deepEqual((await lowContrast(page)).found, [], theme);
+  }
+  await page.click("#coordinates");
+  await until(page, "the coordinates hidden", () => getComputedStyle(document.querySelector("#board .coordinates")).display === "none", 3000);
+  await page.reload({waitUntil: "load"});
+  assert.deepEqual(await page.evaluate(() => [document.getElementById("theme").value, document.getElementById("coordinates").checked]), ["blue", false]);
+  await page.click("#copy-image");
+  await until(page, "the picture", () => document.getElementById("image-status").textContent !== "", 5000);
+  assert.ok(Number((await data(page)).imageBytes) > 5000, `a picture of ${(await data(page)).imageBytes} bytes`);
+  assert.deepEqual(page.errors, []);
+});
+
+test("a PGN of two games imports the first and says so", async (t) => {
+  const page = await openPage(t);
+  await page.click("#import summary");
+  await page.$eval("#pgn-input", (e) => (e.value = '[Event "a"]\n\n1. e4 e5 2. Nf3 *\n\n[Event "b"]\n\n1. d4 d5 *\n'));
+  await page.click("#pgn-import");
+  await until(page, "the first game", () => document.body.dataset.plies === "3" || document.body.dataset.plies === "4");
+  assert.deepEqual((await sans(page)).slice(0, 3), ["e4", "e5", "Nf3"]);
+  assert.match(await text(page, "#import-status"), /^Imported 3 moves \(plies\), the first game of the text; the others were left out\.$/);
+});
+
+test("each tab keeps its own game over a reload, and offers the other's", async (t) => {
+  const page = await openPage(t);
+  await choose(page, "movetime", "500");
+  await typeMove(page, "e4");
+  await turnAfter(page, 2);
+  const second = await page.browserContext().newPage();
+  await second.goto(url, {waitUntil: "load"});
+  await until(second, "the second tab's engine", () => document.body.dataset.engine === "ready");
+  assert.equal((await data(second)).plies, "0", "a new tab took the other's game");
+  await typeMove(second, "d4");
+  await turnAfter(second, 2);
+  for (const [tab, first] of [[page, "e4"], [second, "d4"]]) {
+    await tab.reload({waitUntil: "load"});
+    await turnAfter(tab, 2);
+    assert.equal((await sans(tab))[0], first);
+  }
+  assert.match(await page.$eval("#recent", (s) => s.options[0]?.textContent ?? ""), /2 plies/);
+  assert.equal(await page.$eval("#recent-area", (e) => e.hidden), false);
+});
+
+// The site from the service worker's cache, the network off, in both modes:
+// a reload opens and plays, and Move now (a fresh worker without the headers) works.
+for (const isolated of [true, false]) {
+  test(`offline after a reload (${isolated ? "isolated" : "plain"})`, async (t) => {
+    const page = await openPage(t, {at: isolated ? url : `http://127.0.0.1:${plain.address().port}/`});
+    await until(page, "the service worker", () => navigator.serviceWorker.controller !== null || navigator.serviceWorker.ready.then(() => true), 10000);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload({waitUntil: "load"}); // now under the worker's control
+    await until(page, "the engine", () => document.body.dataset.engine === "ready");
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.emulateNetworkConditions", {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+    await page.reload({waitUntil: "load"});
+    await until(page, "the engine offline", () => document.body.dataset.engine === "ready");
+    assert.equal(await page.evaluate(() => window.crossOriginIsolated), isolated);
+    await choose(page, "movetime", "30000");
+    await page.click("#book");
+    await typeMove(page, "e4");
+    await until(page, "the engine to think offline", () => document.body.dataset.state === "thinking");
+    await until(page, "a thinking line", () => document.querySelectorAll("#thinking li").length > 0);
+    await page.click("#move-now");
+    await turnAfter(page, 2);
+    await typeMove(page, "d4");
+    await until(page, "the engine thinking again", () => document.body.dataset.state === "thinking");
+    assert.equal((await data(page)).engine, "ready");
+    assert.deepEqual(page.errors, []);
+  });
+}
+
+// axe-core in the page's main states.
+test("no accessibility violations, and no hidden dialog in the tree", async (t) => {
+  const page = await openPage(t);
+  await page.addScriptTag({path: join(repo, "web/node_modules/axe-core/axe.min.js")});
+  const violations = async (what) => {
+    const found = await page.evaluate(async () => (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`));
+    assert.deepEqual(found, [], what);
+  };
+  assert.equal(await page.$$eval('#board [role="dialog"]', (d) => d.length), 0, "a hidden dialog in the tree");
+  await violations("as the page opens");
+  await page.click("#import summary");
+  await page.$eval("#pgn-input", (e) => (e.value = "1. e4 e5 2. Qh5 Ke7 3. Qxe5#"));
+  await page.click("#pgn-import");
+  await until(page, "the mate", () => document.body.dataset.state === "over");
+  await page.click("#review");
+  await until(page, "the review done", () => document.body.dataset.review === "done", 30000);
+  await violations("with the review");
+  await page.click("#analysis-mode");
+  await until(page, "the analysis", () => document.querySelectorAll("#lines li").length > 0 || document.body.dataset.state === "analysis");
+  await violations("on the analysis board");
+  await page.click("#analysis-mode");
+  await page.$eval("#fen-input", (e) => (e.value = "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1"));
+  await page.click("#fen-start");
+  await turnAfter(page, 0);
+  await until(page, "the pieces to stop", () => document.body.dataset.board === "still", 3000);
+  await clickAt(page, "b7");
+  await clickAt(page, "b8");
+  await page.waitForSelector('#board [role="dialog"]', {timeout: 3000});
+  await violations("with the promotion dialog");
 });

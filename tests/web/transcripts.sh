@@ -26,7 +26,7 @@ skip() {
     # xboard analysis, and pondering after the engine's move ("hard"), search
     # between commands until the next line arrives: that needs the reader
     # thread. The page speaks UCI and uses neither.
-    analysis | analysis_no_move | bad_xboard_args | xboard_fcp | xboard_menu) return 0 ;;
+    analysis | analysis_no_move | strong_analysis | bad_xboard_args | xboard_fcp | xboard_menu) return 0 ;;
   esac
   return 1
 }

@@ -171,7 +171,7 @@ int fit(int argc, char** argv) {
   const std::vector<std::int32_t*> params = tunable(w);
   // Each weight stays within kReach of its hand value: the fit refines, it
   // does not invent.
-  constexpr std::int32_t kReach = 25;
+  constexpr std::int32_t kReach = 15;
   std::vector<std::int32_t> start;
   for (const std::int32_t* v : params) start.push_back(*v);
   for (int pass = 0; pass < passes; ++pass) {

@@ -3,10 +3,12 @@
 // move's time began to run (null while stopped). Date.now(), not
 // performance.now(): a reloaded page goes on from the stored moment.
 
-// "3+2" → three minutes and two seconds a move; null for no clock.
+// "3+2" → three minutes and two seconds a move ("0.5+1": half a minute);
+// null for no clock.
 export function parseControl(text) {
-  const m = /^(\d+)\+(\d+)$/.exec(text || "");
-  return m ? {base: Number(m[1]) * 60000, inc: Number(m[2]) * 1000} : null;
+  const m = /^(\d+(?:\.\d+)?)\+(\d+)$/.exec(text || "");
+  if (!m || Number(m[1]) <= 0) return null;
+  return {base: Math.round(Number(m[1]) * 60000), inc: Number(m[2]) * 1000};
 }
 
 export function newClock(control) {

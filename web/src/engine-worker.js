@@ -1,8 +1,10 @@
 // The engine in a Web Worker (a classic one: the module's loader is a plain
-// script). Messages in: {type: "start", stop, args}, then {type: "command",
-// id, line}. Messages out: {type: "line", id, text} for every line the
-// engine writes, with the id of the command that wrote it; {type: "quit"}
-// after "quit"; {type: "error", message} when the module cannot be loaded.
+// script, put in front of this one by the build). Messages in: {type:
+// "start", stop, wasm, args}, then {type: "command", id, line}. Messages
+// out: {type: "line", id, text} for every line the engine writes, with the
+// id of the command that wrote it; {type: "quit"} after "quit"; {type:
+// "error", message} when the module cannot be loaded. `wasm`: the module
+// compiled by the page, or null (then it is fetched from beside this script).
 /* global createTolvarine */
 const decoder = new TextDecoder();
 const encoder = new TextEncoder();
@@ -17,11 +19,7 @@ function failed(what, e) {
   postMessage({type: "error", message: `${what}: ${(e && e.message) || e}`});
 }
 
-try {
-  importScripts("tolvarine.js");
-} catch (e) {
-  failed("the engine's loader (tolvarine.js) did not load", e);
-}
+if (typeof createTolvarine !== "function") failed("the engine's loader did not load", "no createTolvarine");
 
 // The page stores there the id of the search it wants ended: a later
 // command is never stopped by a request meant for an earlier one.
@@ -44,8 +42,21 @@ onmessage = ({data}) => {
   if (broken) return;
   if (data.type === "start") {
     stop = data.stop ? new Int32Array(data.stop) : null;
+    const compiled = data.wasm;
     createTolvarine({
       arguments: data.args || [],
+      // The page's compiled module, instantiated here: no second fetch.
+      ...(compiled
+        ? {
+            instantiateWasm: (imports, receive) => {
+              WebAssembly.instantiate(compiled, imports).then(
+                (instance) => receive(instance, compiled),
+                (e) => failed("the engine (tolvarine.wasm) did not start", e),
+              );
+              return {};
+            },
+          }
+        : {}),
       onLine: (bytes) => postMessage({type: "line", id: current, text: decoder.decode(bytes)}),
       stopWanted,
       // A missing or broken tolvarine.wasm ends here, not in a promise that never settles.

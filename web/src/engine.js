@@ -44,14 +44,43 @@ export function positionCommand(fen, moves) {
   return base + (moves.length ? " moves " + moves.join(" ") : "");
 }
 
-// The go line: a fixed time, the clocks (milliseconds, whole), or none.
-export function goCommand({movetime, clock, infinite}) {
+// The go line: a fixed time or depth, the clocks (milliseconds, whole), or none.
+export function goCommand({movetime, depth, clock, infinite}) {
   if (infinite) return "go infinite";
+  if (depth) return `go depth ${depth}`;
   if (clock) {
     const ms = (x) => Math.max(0, Math.round(x));
     return `go wtime ${ms(clock.wtime)} btime ${ms(clock.btime)} winc ${ms(clock.winc)} binc ${ms(clock.binc)}`;
   }
   return `go movetime ${movetime}`;
+}
+
+// The setoption lines that bring the engine from the options it was last
+// sent (`sent`, name → value, updated) to `wanted`: only those that change.
+export function optionLines(sent, wanted) {
+  const lines = [];
+  for (const [name, value] of Object.entries(wanted)) {
+    if (sent.get(name) === value) continue;
+    sent.set(name, value);
+    lines.push(`setoption name ${name} value ${value}`);
+  }
+  return lines;
+}
+
+// "bestmove e2e4 ponder e7e5" → "e2e4"; null for any other line.
+export function parseBestMove(line) {
+  const tokens = line.trim().split(/ +/);
+  return tokens[0] === "bestmove" && tokens[1] ? tokens[1] : null;
+}
+
+// The engine's module, fetched and compiled as it streams in, once for the
+// page: every worker (a fresh one after Move now without the isolation
+// headers, too) instantiates it without fetching it again. null when the
+// browser or the server will not have it so (a worker then loads it itself,
+// and says why it cannot).
+function compileModule() {
+  if (typeof WebAssembly !== "object" || typeof WebAssembly.compileStreaming !== "function") return Promise.resolve(null);
+  return WebAssembly.compileStreaming(fetch("tolvarine.wasm")).catch(() => null);
 }
 
 export class Engine {
@@ -63,12 +92,16 @@ export class Engine {
     this.failed = null;
     this.search = null; // {id, resolve, reject, lastPv, moveNow}
     this.stopFlag = canStopInPlace() ? new Int32Array(new SharedArrayBuffer(4)) : null;
+    this.module = compileModule();
     this.startWorker();
   }
 
   startWorker() {
     this.ready = false;
-    const worker = new Worker("engine-worker.js");
+    this.sent = new Map(); // a fresh engine has its own defaults: every option is sent again
+    // The first worker may have been started by the page's head already.
+    const worker = globalThis.tolvarineWorker ?? new Worker("engine-worker.js");
+    delete globalThis.tolvarineWorker;
     this.worker = worker;
     clearTimeout(this.loadTimer);
     this.loadTimer = setTimeout(() => {
@@ -85,7 +118,11 @@ export class Engine {
     worker.onerror = (e) => {
       if (worker === this.worker) this.fail(`the engine's worker failed: ${e.message || "no script"}`);
     };
-    this.worker.postMessage({type: "start", stop: this.stopFlag ? this.stopFlag.buffer : null});
+    for (const event of worker.early ?? []) (event.type === "error" ? worker.onerror : worker.onmessage)(event);
+    delete worker.early;
+    // The worker's script loads meanwhile; its commands wait for the module.
+    const stop = this.stopFlag ? this.stopFlag.buffer : null;
+    this.module.then((wasm) => worker === this.worker && worker.postMessage({type: "start", stop, wasm}));
     this.send("uci");
   }
 
@@ -116,9 +153,10 @@ export class Engine {
     // An abandoned search still answers; only the current one is heard.
     const search = this.search;
     if (!search || id !== search.id) return;
-    if (line.startsWith("bestmove ")) {
+    const best = parseBestMove(line);
+    if (best !== null) {
       this.search = null;
-      search.resolve(line.split(/ +/)[1]);
+      search.resolve(best);
       return;
     }
     const info = parseInfo(line);
@@ -131,23 +169,15 @@ export class Engine {
 
   // The engine's move (UCI text, "0000" when it has none), or null when the
   // search was abandoned, for the game from `fen` (null: the initial
-  // position) through `moves` (UCI texts). `limit`: {movetime}, {clock:
-  // {wtime, btime, winc, binc}} or {infinite: true} (analysis: it runs until
-  // abandoned). `options`: book, variety, rules, level (null: full
-  // strength), multipv, chess960 (castling as the king onto its rook).
-  // `tag` comes back with each thinking line.
+  // position) through `moves` (UCI texts). `limit`: {movetime}, {depth},
+  // {clock: {wtime, btime, winc, binc}} or {infinite: true} (analysis: it
+  // runs until abandoned). `options`: UCI name → value, each sent only when
+  // it differs from what this engine was last told. `tag` comes back with
+  // each thinking line.
   think({fen = null, moves = []}, limit, options, tag = null) {
     if (this.failed) return Promise.reject(new Error(this.failed));
     if (this.search) this.abandon();
-    const {book = true, variety = true, rules = true, level = null, multipv = 1, chess960 = false} = options;
-    this.send(`setoption name useInternalOpeningBook value ${book}`);
-    this.send(`setoption name Book Variety value ${variety}`);
-    this.send(`setoption name Full Rules value ${rules}`);
-    this.send(`setoption name UCI_LimitStrength value ${level !== null}`);
-    if (level !== null) this.send(`setoption name UCI_Elo value ${level}`);
-    this.send(`setoption name MultiPV value ${multipv}`);
-    // Before the position: its castling field and moves are read by it.
-    this.send(`setoption name UCI_Chess960 value ${chess960}`);
+    for (const line of optionLines(this.sent, options)) this.send(line);
     this.send(positionCommand(fen, moves));
     const id = this.send(goCommand(limit));
     return new Promise((resolve, reject) => {
