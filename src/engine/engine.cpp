@@ -53,7 +53,8 @@ void Engine::applySearchSettings() {
     }
     return;
   }
-  // The benchmark with the option on runs it even when a level plays.
+  // Built for a level that plays it, and with the option on also when a
+  // level plays the described search: the benchmark then runs it.
   if (!settings_.strongSearch && !strongInUse()) return;
   strong_ = std::make_unique<StrongSearcher>(&searchReport_);
   strong_->setHashMegabytes(settings_.hashMegabytes);

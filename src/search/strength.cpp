@@ -53,10 +53,10 @@ int rungOf(std::span<const Anchor> anchors, int elo) {
 // The top rung searches 4 million nodes and never slips.
 constexpr int kTopRung = 1600;
 
-// The strong search's levels: the nodes a move at the Elo it was measured
-// at against stockfish. Its full strength is worth far more than what its
-// first iterations find, so no slips: the node cap alone sets the level.
-// The last one stands for the levels just below the top, which has no cap.
+// The strong search's levels: a cap on the nodes of each move, and the Elo
+// it measured at against stockfish. The cap alone sets such a level, which
+// never slips. The last cap is that of the levels just below the top,
+// which has none.
 struct NodeAnchor {
   int elo;
   std::uint64_t nodes;
