@@ -278,6 +278,9 @@ Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
     // A ponder hit, heard here before the rule, may change the limits.
     if (depth >= 4 && limits_.ponder && stopRequested && stopRequested()) break;
     if (depth >= 4 && playNow_) break;
+    // A forced move is played once the line it expects is known, unless a
+    // depth or a node count was asked for.
+    if (depth >= 4 && moveCount_ == 1 && timed() && limits_.maxDepth == 0 && !limits_.nodes) break;
     const int maxDepth = limits_.maxDepth;
     if (depth > (maxDepth > 0 && maxDepth < kDepthCap ? maxDepth : kDepthCap)) break;
     // Read only when needed: the fake clocks of tests count every reading.

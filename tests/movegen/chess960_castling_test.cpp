@@ -60,7 +60,8 @@ TEST(Chess960Castling, WhenTheGeneratorOffersIt) {
       {"5k2/8/8/8/8/8/8/qR1K3R w H - 0 1", "d1b1", false, "the right is not held"},
       {"1k6/8/8/8/8/8/8/R4KRr w GA - 0 1", "f1g1", false, "the rook screened the h-side target"},
       {"1k6/8/8/8/8/8/8/R4KRr w GA - 0 1", "f1a1", true, "the other side is safe"},
-      {"r4rk1/8/8/8/8/8/8/1K5R b f - 0 1", "g8f8", true, "neither king nor rook moves"},
+      {"r4rk1/8/8/8/8/8/8/1K5R b f - 0 1", "g8f8", true,
+       "long castling with the rook beside the king"},
       {"rk5r/8/8/8/8/8/8/RK5R b HAha - 0 1", "b8a8", true, "Black castles too"},
   };
   for (const Case& c : cases) EXPECT_EQ(castles(c.fen, c.move), c.legal) << c.why << ": " << c.fen;

@@ -308,6 +308,42 @@ TEST_F(FindBestMoveTest, SingleLegalMoveIsStillDeepened) {
   }
 }
 
+// With time to spare, a timed search of a forced move stops once depths 1 to
+// 3 have found the line it expects; a depth or a node count asked for is
+// still searched, and so is an infinite search.
+TEST_F(FindBestMoveTest, ForcedMoveStopsAfterThreeDepthsUnlessDepthOrNodesAsked) {
+  struct Case {
+    const char* what;
+    SearchLimits limits;
+    int iterations;
+  };
+  SearchLimits deep = budgetOnly(1e6f);
+  deep.maxDepth = 6;
+  SearchLimits nodes = budgetOnly(1e6f);
+  nodes.nodes = 1u << 30;
+  nodes.maxDepth = 5;
+  SearchLimits infinite = budgetOnly(1e6f);
+  infinite.infinite = true;
+  infinite.maxDepth = 5;
+  SearchLimits clock = budgetOnly(1e6f);
+  clock.target = 1e6;
+  clock.hardLimit = 1e6;
+  const Case cases[] = {
+      {"budget", budgetOnly(1e6f), 3},
+      {"target", clock, 3},
+      {"depth 6", deep, 6},
+      {"nodes", nodes, 5},
+      {"infinite", infinite, 5},
+  };
+  for (const Case& c : cases) {
+    Board board("7k/8/8/8/8/8/5PPq/5BK1 w - - 0 1");
+    CoutCapture out;
+    const Move m = searcher->findBestMove(board, c.limits);
+    EXPECT_EQ(uciMoveText(m), "g1h2") << c.what;
+    EXPECT_EQ(countPrefixed(out.lines(), "Analysed:"), c.iterations) << c.what;
+  }
+}
+
 // The hard limit, on a clock of the test's own that moves one second each
 // time the search reads it. Whatever iteration the limit cuts off, and
 // wherever in it, the move played is the one the last thinking line named,

@@ -46,6 +46,8 @@ test("an option is sent once, and again only when its value changes", () => {
   const settings = defaultSettings();
   const first = optionLines(sent, engineOptions(settings, "play"));
   assert.deepEqual(first, [
+    "setoption name Hash value 32",
+    "setoption name Strong Search value true",
     "setoption name useInternalOpeningBook value true",
     "setoption name Book Variety value true",
     "setoption name Full Rules value true",

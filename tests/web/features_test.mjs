@@ -923,6 +923,8 @@ test("a premove is shown, played at once after the engine's move, and a click ca
   await page.click("#book");
   await typeMove(page, "e4");
   await until(page, "the engine to think", () => document.body.dataset.state === "thinking");
+  // A pointer move is refused while the player's own move still slides.
+  await until(page, "the board to settle", () => document.body.dataset.board === "still");
   await clickAt(page, "d2");
   await clickAt(page, "d4");
   assert.equal((await data(page)).premove, "d2d4");
