@@ -53,7 +53,9 @@ void Engine::applySearchSettings() {
     }
     return;
   }
-  if (!settings_.strongSearch) return;
+  // Built for a level that plays it, and with the option on also when a
+  // level plays the described search: the benchmark then runs it.
+  if (!settings_.strongSearch && !strongInUse()) return;
   strong_ = std::make_unique<StrongSearcher>(&searchReport_);
   strong_->setHashMegabytes(settings_.hashMegabytes);
   strong_->showThinking = searcher_->showThinking;
@@ -203,6 +205,11 @@ Move Engine::quietSearch() {
 std::vector<OpeningBook::Choice> Engine::bookChoices() const {
   if (!bookInStep()) return {};
   return book_->nextMoves();
+}
+
+bool Engine::strongInUse() const {
+  if (settings_.limitStrength) return strengthSettings(settings_.elo).strong;
+  return settings_.strongSearch;
 }
 
 Searcher& Engine::searcher() {

@@ -105,13 +105,18 @@ class Engine {
 
   Game& game() { return game_; }
   const Game& game() const { return game_; }
-  // The searcher the settings choose: the strong one when its option is on
-  // (and the strength is not limited to a level), else the described one.
+  // The searcher the settings choose: when the strength is limited, the one
+  // the level plays (the strong one above kDefaultSearchMaxElo, whatever its
+  // option says); else the strong one when its option is on, else the
+  // described one.
   Searcher& searcher();
-  bool strongInUse() const { return settings_.strongSearch && !settings_.limitStrength; }
+  bool strongInUse() const;
   // The searches play by the full rules: Full Rules asks so, and so does the
-  // strong search, also of a level that plays the described search.
-  bool fullRulesInForce() const { return settings_.fullRules || settings_.strongSearch; }
+  // strong search, also of a level that plays the described search, and a
+  // level that plays the strong one.
+  bool fullRulesInForce() const {
+    return settings_.fullRules || settings_.strongSearch || strongInUse();
+  }
   Protocol& protocol() { return protocol_; }
   Output& output() { return output_; }
   const OpeningBook& book() const { return *book_; }

@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/tokens.h"
+
 namespace tolvarine {
-
-namespace {
-
-constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
-
-std::int32_t saturate(std::int64_t v) {
-  return static_cast<std::int32_t>(v < kMin32 ? kMin32 : v > kMax32 ? kMax32 : v);
-}
-
-}  // namespace
 
 std::int32_t movesSharedOver(std::int32_t movesToGo) {
   return movesToGo > 0 ? std::min(movesToGo, kClockHorizon) : kClockHorizon;

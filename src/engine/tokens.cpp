@@ -9,11 +9,11 @@ namespace {
 constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
 
+}  // namespace
+
 std::int32_t saturate(std::int64_t v) {
   return static_cast<std::int32_t>(v < kMin32 ? kMin32 : v > kMax32 ? kMax32 : v);
 }
-
-}  // namespace
 
 std::string_view TokenReader::next() {
   const std::size_t start = rest_.find_first_not_of(' ');

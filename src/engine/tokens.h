@@ -19,6 +19,9 @@ class TokenReader {
   std::string_view rest_;
 };
 
+// `v` clamped to the 32-bit range, as the figures read from commands are.
+std::int32_t saturate(std::int64_t v);
+
 // A decimal integer as the commands read it: an optional sign, then the
 // leading digits; reading stops at the first other character, and a text
 // without leading digits is 0. Figures beyond the 32-bit range saturate.

@@ -1,6 +1,7 @@
 #include "search/strength.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -29,10 +30,10 @@ struct Anchor {
 // weak level's games.
 constexpr Anchor kDefaultRulesAnchors[] = {
     {kMinElo, 600}, {700, 700},   {780, 775},   {920, 848},
-    {1030, 975},    {1150, 1200}, {1390, 1400}, {kMaxElo, 1600},
+    {1030, 975},    {1150, 1200}, {1390, 1400}, {kDefaultSearchMaxElo, 1600},
 };
 static_assert(std::begin(kDefaultRulesAnchors)->elo == kMinElo &&
-              std::end(kDefaultRulesAnchors)[-1].elo == kMaxElo);
+              std::end(kDefaultRulesAnchors)[-1].elo == kDefaultSearchMaxElo);
 // Under the full rules a level converts those games, and the rungs stand
 // further apart.
 constexpr Anchor kFullRulesAnchors[] = {
@@ -52,12 +53,44 @@ int rungOf(std::span<const Anchor> anchors, int elo) {
 // The top rung searches 4 million nodes and never slips.
 constexpr int kTopRung = 1600;
 
+// The strong search's levels: a cap on the nodes of each move, and the Elo
+// it measured at against stockfish. The cap alone sets such a level, which
+// never slips. The last cap is that of the levels just below the top,
+// which has none.
+struct NodeAnchor {
+  int elo;
+  std::uint64_t nodes;
+};
+constexpr NodeAnchor kStrongAnchors[] = {
+    {kDefaultSearchMaxElo, 1'000},
+    {1770, 3'000},
+    {1970, 100'000},
+    {kMaxElo, 1'000'000},
+};
+
+StrengthSettings strongSettings(int elo) {
+  StrengthSettings s;
+  s.strong = true;
+  if (elo >= kMaxElo) return s;
+  auto hi = std::begin(kStrongAnchors) + 1;
+  while (hi->elo < elo) ++hi;
+  const NodeAnchor& lo = hi[-1];
+  // Each doubling of the nodes is worth about as much as the one before:
+  // between two anchors the nodes grow by the same factor an Elo point.
+  const double share = static_cast<double>(elo - lo.elo) / (hi->elo - lo.elo);
+  s.nodes = static_cast<std::uint64_t>(std::llround(
+      static_cast<double>(lo.nodes) *
+      std::pow(static_cast<double>(hi->nodes) / static_cast<double>(lo.nodes), share)));
+  return s;
+}
+
 }  // namespace
 
 StrengthSettings strengthSettings(int elo, bool fullRules) {
+  if (elo > kDefaultSearchMaxElo) return strongSettings(std::min(elo, kMaxElo));
   const int rung = rungOf(fullRules ? std::span<const Anchor>(kFullRulesAnchors)
                                     : std::span<const Anchor>(kDefaultRulesAnchors),
-                          std::clamp(elo, kMinElo, kMaxElo));
+                          std::max(elo, kMinElo));
   const int below = kTopRung - rung;
   StrengthSettings s;
   // The search halves its nodes every 60 rungs down (2^(-f/60) taken as

@@ -11,9 +11,12 @@
 namespace tolvarine {
 
 // The levels a limited strength offers, on stockfish's Elo scale as the
-// matches of tools/strength measured them.
+// matches of tools/strength measured them. Up to kDefaultSearchMaxElo a
+// level plays the default search; above it the strong search, which at
+// kMaxElo plays without a cap of its own.
 inline constexpr int kMinElo = 460;
-inline constexpr int kMaxElo = 1570;
+inline constexpr int kDefaultSearchMaxElo = 1570;
+inline constexpr int kMaxElo = 2200;
 inline constexpr int kDefaultElo = 1200;
 
 // How a level plays below the engine's own strength: a shallower, smaller
@@ -25,12 +28,14 @@ struct StrengthSettings {
   int candidates = 1;         // the best moves scored exactly
   int imperfectPercent = 0;   // the share of moves that are not the best
   std::int32_t marginCp = 0;  // how much worse than the best such a move may be
+  bool strong = false;        // played by the strong search
   friend bool operator==(const StrengthSettings&, const StrengthSettings&) = default;
 };
 
 // The settings of level `elo`, clamped to [kMinElo, kMaxElo], for a game
 // played by the default rules or by the full rules (Searcher::fullRules),
-// which were measured apart.
+// which were measured apart. The strong search's levels always play by the
+// full rules, so theirs are the same either way.
 StrengthSettings strengthSettings(int elo, bool fullRules = false);
 
 // Narrows `limits` to what the level searches for one move, drawing from

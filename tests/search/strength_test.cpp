@@ -10,16 +10,19 @@
 #include "engine/engine.h"
 #include "movegen/move_generator.h"
 #include "movegen/move_list.h"
+#include "search/alpha_beta_negamax_searcher.h"
 #include "search/search_report.h"
+#include "search/strong_searcher.h"
 
 namespace tolvarine {
 namespace {
 
-// Weaker levels search less and slip more; the top level never slips.
+// Weaker levels search less and slip more; the default search's top level
+// never slips.
 TEST(StrengthSettings, WeakenMonotonicallyDownTheScale) {
   for (const bool rules : {false, true}) {
-    StrengthSettings above = strengthSettings(kMaxElo, rules);
-    for (int elo = kMaxElo - 10; elo >= kMinElo; elo -= 10) {
+    StrengthSettings above = strengthSettings(kDefaultSearchMaxElo, rules);
+    for (int elo = kDefaultSearchMaxElo - 10; elo >= kMinElo; elo -= 10) {
       const StrengthSettings s = strengthSettings(elo, rules);
       EXPECT_LE(s.nodes, above.nodes) << elo << " " << rules;
       EXPECT_GE(s.imperfectPercent, above.imperfectPercent) << elo << " " << rules;
@@ -32,8 +35,39 @@ TEST(StrengthSettings, WeakenMonotonicallyDownTheScale) {
   }
   // The top level by the default rules never slips; by the full rules, where
   // the same settings play stronger, it plays a weaker rung.
-  EXPECT_EQ(strengthSettings(kMaxElo).imperfectPercent, 0);
-  EXPECT_LT(strengthSettings(kMaxElo, true).nodes, strengthSettings(kMaxElo).nodes);
+  EXPECT_EQ(strengthSettings(kDefaultSearchMaxElo).imperfectPercent, 0);
+  EXPECT_LT(strengthSettings(kDefaultSearchMaxElo, true).nodes,
+            strengthSettings(kDefaultSearchMaxElo).nodes);
+}
+
+// Above the default search's top the strong search plays, under a node cap
+// alone, the same by either rules; the top level has none.
+TEST(StrengthSettings, TheStrongLevelsCapOnlyTheirNodes) {
+  const struct {
+    int elo;
+    std::uint64_t nodes;
+  } cases[] = {
+      // Halfway between two anchors, the nodes' geometric mean.
+      {1670, 1'732},   {1770, 3'000}, {1870, 17'321},
+      {1970, 100'000}, {kMaxElo, 0},  {kMaxElo + 500, 0},
+  };
+  for (const auto& c : cases) {
+    for (const bool rules : {false, true}) {
+      const StrengthSettings s = strengthSettings(c.elo, rules);
+      EXPECT_TRUE(s.strong) << c.elo;
+      EXPECT_EQ(s.nodes, c.nodes) << c.elo;
+      EXPECT_EQ(s.maxDepth, 0) << c.elo;
+      EXPECT_EQ(s.imperfectPercent, 0) << c.elo;
+      EXPECT_EQ(s.candidates, 1) << c.elo;
+    }
+  }
+  EXPECT_FALSE(strengthSettings(kDefaultSearchMaxElo).strong);
+  std::uint64_t below = 0;
+  for (int elo = kDefaultSearchMaxElo + 1; elo < kMaxElo; ++elo) {
+    EXPECT_TRUE(strengthSettings(elo).strong) << elo;
+    EXPECT_GE(strengthSettings(elo).nodes, below) << elo;
+    below = strengthSettings(elo).nodes;
+  }
 }
 
 TEST(StrengthSettings, NarrowLimitsKeepsTheNarrowerBound) {
@@ -188,6 +222,26 @@ TEST(StrengthLevel, TheLowestLevelDepartsFromTheFullSearch) {
   EXPECT_GT(differ, 3);
 }
 
+// A level above the default search's top plays the strong search whether
+// its option is on or not, and only the move searched for play is capped.
+TEST(StrengthLevel, TheStrongLevelsPlayTheStrongSearch) {
+  for (const bool option : {false, true}) {
+    Engine engine{Output([](std::string_view) {})};
+    Settings settings = levelSettings(1970, false);
+    settings.strongSearch = option;
+    engine.configure(settings);
+    EXPECT_NE(dynamic_cast<StrongSearcher*>(&engine.searcher()), nullptr) << option;
+    EXPECT_EQ(engine.forPlay(SearchLimits{}).nodes, strengthSettings(1970).nodes);
+    settings.elo = kDefaultSearchMaxElo;
+    engine.configure(settings);
+    EXPECT_NE(dynamic_cast<AlphaBetaNegamaxSearcher*>(&engine.searcher()), nullptr) << option;
+    settings.elo = kMaxElo;
+    engine.configure(settings);
+    EXPECT_NE(dynamic_cast<StrongSearcher*>(&engine.searcher()), nullptr) << option;
+    EXPECT_EQ(engine.forPlay(SearchLimits{}), SearchLimits{});
+  }
+}
+
 // However shallow it searches, a level plays a mate in one, by either rules.
 TEST(StrengthLevel, AMateInOneIsAlwaysPlayed) {
   const struct {
@@ -199,7 +253,7 @@ TEST(StrengthLevel, AMateInOneIsAlwaysPlayed) {
       {"rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2", "d8h4"},
       {"7k/8/5K2/6Q1/8/8/8/8 w - - 0 1", "g5g7"},
   };
-  for (const int elo : {kMinElo, 600, 700}) {
+  for (const int elo : {kMinElo, 600, 700, kDefaultSearchMaxElo + 1, 1770, 1970, kMaxElo}) {
     for (const bool rules : {false, true}) {
       for (const auto& c : cases) {
         Engine engine{Output([](std::string_view) {})};

@@ -12,7 +12,7 @@ export const SETTINGS = {
   "custom-minutes": ["5", (v) => /^\d{1,3}(\.\d+)?$/.test(v) && Number(v) > 0 && Number(v) <= 600],
   "custom-increment": ["3", (v) => /^\d{1,3}$/.test(v) && Number(v) <= 180],
   movetime: ["2000", ["500", "1000", "2000", "5000", "10000", "30000"]],
-  level: ["", ["", "1500", "1300", "1100", "900", "700", "500"]],
+  level: ["", ["", "2100", "1900", "1700", "1500", "1300", "1100", "900", "700", "500"]],
   multipv: ["3", ["1", "2", "3", "4", "5"]],
   theme: ["default", ["default", "green", "blue"]],
   book: [true],
@@ -58,7 +58,8 @@ export function clockControl(settings) {
 // undefined: not sent.
 const full = (purpose) => purpose !== "play";
 export const ENGINE_OPTIONS = [
-  // The strong search in every search; a level plays by its own search.
+  // The strong search in every search; a level up to 1570 plays by its own
+  // search, one above on the strong search with fewer nodes.
   // 32 MB of table sit well within a browser tab.
   ["Hash", () => 32],
   ["Strong Search", () => true],
