@@ -43,4 +43,22 @@ inline int lowestSquare(std::uint64_t bits) {
   }
 }
 
+// The libgcc call that std::popcount becomes without the popcnt instruction
+// costs more than the arithmetic.
+inline int countBits(std::uint64_t x) {
+  if constexpr (sizeof(void*) == 4) {
+    auto half = [](std::uint32_t v) {
+      v -= (v >> 1) & 0x55555555u;
+      v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+      return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+    };
+    return half(static_cast<std::uint32_t>(x)) + half(static_cast<std::uint32_t>(x >> 32));
+  } else {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    return static_cast<int>((((x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >>
+                            56);
+  }
+}
+
 }  // namespace tolvarine

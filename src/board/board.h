@@ -193,8 +193,8 @@ class Board {
   // King against king, or against king and one knight or bishop: neither
   // side can mate.
   bool isInsufficientMaterial() const {
-    if (std::popcount(occupied()) > 3) return false;
-    if (std::popcount(whiteKings()) != 1 || std::popcount(blackKings()) != 1) return false;
+    if (countBits(occupied()) > 3) return false;
+    if (countBits(whiteKings()) != 1 || countBits(blackKings()) != 1) return false;
     return (w_pawn() | b_pawn() | w_rook() | b_rook() | w_queen() | b_queen()) == 0;
   }
 

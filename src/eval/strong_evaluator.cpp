@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "board/bit_tables.h"
 #include "movegen/attack_tables.h"
 
 namespace tolvarine {
@@ -85,41 +86,53 @@ Side sideOf(const Board& b) {
           White ? b.w_queen() : b.b_queen(),   kings ? std::countr_zero(kings) : -1};
 }
 
+// What depends on the pawns alone: their material and squares, doubled,
+// isolated and backward pawns; and which of them are passed.
 template <bool White>
-Score pawnStructure(const StrongWeights& w, const Side& us, const Side& them, Bits occupied) {
+Score pawnTerms(const StrongWeights& w, Bits ours, Bits theirs, Bits& passers) {
   Score score;
-  const Bits theirAttacks = pawnAttacks<!White>(them.pawns);
-  for (int f = 0; f < 8; ++f) {
-    const int n = std::popcount(us.pawns & fileMask(f));
-    if (n > 1) score += w.doubled * (n - 1);
-  }
-  for (Bits p = us.pawns; p; p &= p - 1) {
+  const Bits theirAttacks = pawnAttacks<!White>(theirs);
+  // Each pawn beyond the first on its file.
+  const int files = countBits(fillSouth(fillNorth(ours)) & 0xFF);
+  score += w.doubled * (countBits(ours) - files);
+  passers = 0;
+  for (Bits p = ours; p; p &= p - 1) {
     const int s = std::countr_zero(p);
+    score += w.material[0] + pieceSquare<White>(w, 0, s);
     const int f = fileOf(s);
     const Bits adjacent = (f > 0 ? fileMask(f - 1) : 0) | (f < 7 ? fileMask(f + 1) : 0);
     const Bits ahead = fillForward<White>(forward<White>(bit(s)));
     const Bits aheadSpan = ahead | east(ahead) | west(ahead);
-    if (!(us.pawns & adjacent)) {
+    if (!(ours & adjacent)) {
       score += w.isolated;
     } else {
       // No neighbour beside or behind it to back it, and its stop square is
       // held by an enemy pawn.
       const Bits behindOrBeside = fillForward<!White>(bit(s));
-      const Bits support = (east(behindOrBeside) | west(behindOrBeside)) & us.pawns;
+      const Bits support = (east(behindOrBeside) | west(behindOrBeside)) & ours;
       if (!support && (forward<White>(bit(s)) & theirAttacks)) score += w.backward;
     }
-    if (!(them.pawns & aheadSpan) && !(us.pawns & ahead)) {
-      const int r = relativeRank<White>(s);
-      Score bonus = w.passed[r];
-      const int stop = White ? s - 8 : s + 8;
-      if (occupied & bit(stop)) bonus.mg /= 2, bonus.eg /= 2;
-      if (us.king >= 0 && them.king >= 0 && r >= 3) {
-        bonus.eg += (distance(them.king, stop) * w.passerTheirKing -
-                     distance(us.king, stop) * w.passerOurKing) *
-                    (r - 2);
-      }
-      score += bonus;
+    if (!(theirs & aheadSpan) && !(ours & ahead)) passers |= bit(s);
+  }
+  return score;
+}
+
+template <bool White>
+Score passerTerms(const StrongWeights& w, Bits passers, const Side& us, const Side& them,
+                  Bits occupied) {
+  Score score;
+  for (Bits p = passers; p; p &= p - 1) {
+    const int s = std::countr_zero(p);
+    const int r = relativeRank<White>(s);
+    Score bonus = w.passed[r];
+    const int stop = White ? s - 8 : s + 8;
+    if (occupied & bit(stop)) bonus.mg /= 2, bonus.eg /= 2;
+    if (us.king >= 0 && them.king >= 0 && r >= 3) {
+      bonus.eg += (distance(them.king, stop) * w.passerTheirKing -
+                   distance(us.king, stop) * w.passerOurKing) *
+                  (r - 2);
     }
+    score += bonus;
   }
   return score;
 }
@@ -142,10 +155,10 @@ Score pieces(const StrongWeights& w, const Board& b, const Side& us, const Side&
   auto piece = [&](int kind, int s, Bits attacks) {
     score += w.material[kind] + pieceSquare<White>(w, kind, s);
     phase += kPhaseWeight[kind];
-    score += w.mobility[kind] * (std::popcount(attacks & area) - kMobilityBase[kind]);
+    score += w.mobility[kind] * (countBits(attacks & area) - kMobilityBase[kind]);
     if (const Bits hits = attacks & kingZone) {
       ++attackers;
-      attackWeight += w.kingAttack[kind] * std::popcount(hits);
+      attackWeight += w.kingAttack[kind] * countBits(hits);
     }
   };
   for (Bits m = us.knights; m; m &= m - 1) {
@@ -164,7 +177,7 @@ Score pieces(const StrongWeights& w, const Board& b, const Side& us, const Side&
       score += w.bishopOutpost;
     }
   }
-  if (std::popcount(us.bishops) >= 2) score += w.bishopPair;
+  if (us.bishops & (us.bishops - 1)) score += w.bishopPair;  // two or more
   for (Bits m = us.rooks; m; m &= m - 1) {
     const int s = std::countr_zero(m);
     piece(3, s, at.rookAttacks(s, b));
@@ -174,10 +187,6 @@ Score pieces(const StrongWeights& w, const Board& b, const Side& us, const Side&
   for (Bits m = us.queens; m; m &= m - 1) {
     const int s = std::countr_zero(m);
     piece(4, s, at.queenAttacks(s, b));
-  }
-  for (Bits m = us.pawns; m; m &= m - 1) {
-    const int s = std::countr_zero(m);
-    score += w.material[0] + pieceSquare<White>(w, 0, s);
   }
   if (attackers >= 2) {
     int danger = std::min(attackWeight * attackWeight * w.kingDanger / 100, w.kingDangerCap);
@@ -224,15 +233,44 @@ StrongEvaluator::~StrongEvaluator() = default;
 
 std::int32_t StrongEvaluator::evaluate(const Board& board) const { return whiteScore(board); }
 
+PawnCache::PawnCache() : entries_(kEntries) {}
+
+const PawnCache::Entry& PawnCache::lookup(Bits white, Bits black, const StrongWeights& w) {
+  // Any odd multipliers spread the pawns over the slots; the pawns
+  // themselves, not this index, tell an entry's position.
+  const Bits mixed = white * 0x9E3779B97F4A7C15ull ^ black * 0xC2B2AE3D27D4EB4Full;
+  Entry& e = entries_[static_cast<std::size_t>(mixed >> 50) & (kEntries - 1)];
+  if (e.white != white || e.black != black) {
+    e.white = white;
+    e.black = black;
+    e.score = pawnTerms<true>(w, white, black, e.passers[0]);
+    e.score -= pawnTerms<false>(w, black, white, e.passers[1]);
+  }
+  return e;
+}
+
 std::int32_t StrongEvaluator::whiteScore(const Board& b) { return whiteScore(b, kStrongWeights); }
 
 std::int32_t StrongEvaluator::whiteScore(const Board& b, const StrongWeights& w) {
+  PawnCache::Entry pawns;
+  pawns.score = pawnTerms<true>(w, b.w_pawn(), b.b_pawn(), pawns.passers[0]);
+  pawns.score -= pawnTerms<false>(w, b.b_pawn(), b.w_pawn(), pawns.passers[1]);
+  return whiteScore(b, w, pawns);
+}
+
+std::int32_t StrongEvaluator::whiteScore(const Board& b, PawnCache& cache) {
+  return whiteScore(b, kStrongWeights, cache.lookup(b.w_pawn(), b.b_pawn(), kStrongWeights));
+}
+
+std::int32_t StrongEvaluator::whiteScore(const Board& b, const StrongWeights& w,
+                                         const PawnCache::Entry& pawns) {
   const Side white = sideOf<true>(b), black = sideOf<false>(b);
   int phase = 0;
   Score score = pieces<true>(w, b, white, black, phase);
   score -= pieces<false>(w, b, black, white, phase);
-  score += pawnStructure<true>(w, white, black, b.occupied());
-  score -= pawnStructure<false>(w, black, white, b.occupied());
+  score += pawns.score;
+  score += passerTerms<true>(w, pawns.passers[0], white, black, b.occupied());
+  score -= passerTerms<false>(w, pawns.passers[1], black, white, b.occupied());
   score += kingShelter<true>(w, white, black);
   score -= kingShelter<false>(w, black, white);
   phase = std::min(phase, kFullPhase);
@@ -244,8 +282,8 @@ std::int32_t StrongEvaluator::whiteScore(const Board& b, const StrongWeights& w)
   const Side& weak = whiteAhead ? black : white;
   if (!strong.pawns) {
     auto pieceMaterial = [](const Side& s) {
-      return 320 * std::popcount(s.knights) + 330 * std::popcount(s.bishops) +
-             500 * std::popcount(s.rooks) + 950 * std::popcount(s.queens);
+      return 320 * countBits(s.knights) + 330 * countBits(s.bishops) + 500 * countBits(s.rooks) +
+             950 * countBits(s.queens);
     };
     if (pieceMaterial(strong) - pieceMaterial(weak) < 400) blended /= 4;
   }
@@ -254,6 +292,11 @@ std::int32_t StrongEvaluator::whiteScore(const Board& b, const StrongWeights& w)
 
 std::int32_t StrongEvaluator::relativeScore(const Board& board) {
   const std::int32_t score = whiteScore(board);
+  return (board.whiteToMove() ? score : -score) + kStrongWeights.tempo;
+}
+
+std::int32_t StrongEvaluator::relativeScore(const Board& board, PawnCache& cache) {
+  const std::int32_t score = whiteScore(board, cache);
   return (board.whiteToMove() ? score : -score) + kStrongWeights.tempo;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "eval/evaluator.h"
 
@@ -107,6 +109,24 @@ inline constexpr StrongWeights kStrongWeights = {
     .tempo = 10,
 };
 
+// The evaluation's terms of the pawns alone, by the pawns' placement (with
+// the usual weights): the positions of a search share their pawns with many
+// others. Whatever it holds, a lookup returns what the pawns would score.
+class PawnCache {
+ public:
+  struct Entry {
+    std::uint64_t white = ~std::uint64_t{0}, black = ~std::uint64_t{0};  // no placement
+    Score score;                                                         // White's less Black's
+    std::uint64_t passers[2] = {};                                       // White's, Black's
+  };
+  PawnCache();
+  const Entry& lookup(std::uint64_t white, std::uint64_t black, const StrongWeights& weights);
+
+ private:
+  static constexpr std::size_t kEntries = 1 << 14;
+  std::vector<Entry> entries_;
+};
+
 // The strong search's evaluation: middlegame and endgame scores of material,
 // piece squares, mobility, pawn structure, king safety, the bishop pair,
 // rooks on open files and outposts, blended by the material left on the board.
@@ -122,6 +142,14 @@ class StrongEvaluator final : public Evaluator {
   static std::int32_t whiteScore(const Board& board);
   // The same with other weights.
   static std::int32_t whiteScore(const Board& board, const StrongWeights& weights);
+  // The same as whiteScore(board) and relativeScore(board), the pawns' terms
+  // from `cache`.
+  static std::int32_t whiteScore(const Board& board, PawnCache& cache);
+  static std::int32_t relativeScore(const Board& board, PawnCache& cache);
+
+ private:
+  static std::int32_t whiteScore(const Board& board, const StrongWeights& weights,
+                                 const PawnCache::Entry& pawns);
 };
 
 // The values the search's exchange and pruning rules use, in centipawns,

@@ -91,17 +91,32 @@ Bits pawnAttackersOf(int square, bool white) {
   return ((rank & ~kHFile) >> 1) | ((rank & ~kAFile) << 1);
 }
 
-Bits attackersOf(const Board& b, int square, const Occupancy& occ) {
-  const AttackTables& at = AttackTables::instance();
-  const Bits diagonal = b.w_bishop() | b.b_bishop() | b.w_queen() | b.b_queen();
-  const Bits straight = b.w_rook() | b.b_rook() | b.w_queen() | b.b_queen();
-  const Bits attackers =
-      (pawnAttackersOf(square, true) & b.w_pawn()) | (pawnAttackersOf(square, false) & b.b_pawn()) |
-      (at.knight_attacks[square] & (b.w_knight() | b.b_knight())) |
-      (at.king_attacks[square] & (b.whiteKings() | b.blackKings())) |
-      (at.bishopAttacks(square, occ) & diagonal) | (at.rookAttacks(square, occ) & straight);
-  return attackers & occ.all;
-}
+// The men of both sides that attack one square, as men leave the board:
+// the pawns, knights and kings that do are found once, the sliders anew for
+// each occupancy.
+class SquareAttackers {
+ public:
+  SquareAttackers(const Board& b, int square)
+      : at_(AttackTables::instance()),
+        square_(square),
+        diagonal_(b.w_bishop() | b.b_bishop() | b.w_queen() | b.b_queen()),
+        straight_(b.w_rook() | b.b_rook() | b.w_queen() | b.b_queen()),
+        leapers_((pawnAttackersOf(square, true) & b.w_pawn()) |
+                 (pawnAttackersOf(square, false) & b.b_pawn()) |
+                 (at_.knight_attacks[square] & (b.w_knight() | b.b_knight())) |
+                 (at_.king_attacks[square] & (b.whiteKings() | b.blackKings()))) {}
+
+  Bits with(const Occupancy& occ) const {
+    return (leapers_ | (at_.bishopAttacks(square_, occ) & diagonal_) |
+            (at_.rookAttacks(square_, occ) & straight_)) &
+           occ.all;
+  }
+
+ private:
+  const AttackTables& at_;
+  int square_;
+  Bits diagonal_, straight_, leapers_;
+};
 
 bool hasPieces(const Board& b, bool white) {
   return (white ? b.w_knight() | b.w_bishop() | b.w_rook() | b.w_queen()
@@ -127,8 +142,9 @@ std::int32_t staticExchange(const Board& board, Move m) {
   const Bits whiteMen = board.w_occupied, blackMen = board.b_occupied;
   constexpr int kOrder[6] = {kWhitePawn, kWhiteKnight, kWhiteBishop,
                              kWhiteRook, kWhiteQueen,  kWhiteKing};
+  const SquareAttackers onTo(board, to);
   for (;;) {
-    const Bits attackers = attackersOf(board, to, occ) & (white ? whiteMen : blackMen);
+    const Bits attackers = onTo.with(occ) & (white ? whiteMen : blackMen);
     if (!attackers) break;
     int square = -1, piece = 0;
     for (const int kind : kOrder) {
@@ -153,7 +169,7 @@ std::int32_t staticExchange(const Board& board, Move m) {
     if (kindOf(piece) == kWhiteKing) {
       Occupancy after = occ;
       after.flip(square);
-      if (attackersOf(board, to, after) & (white ? blackMen : whiteMen)) break;
+      if (onTo.with(after) & (white ? blackMen : whiteMen)) break;
     }
     ++d;
     gain[d] = (kindOf(onSquare) == kWhiteKing ? 20000 : exchangeValue(onSquare)) - gain[d - 1];
@@ -186,8 +202,8 @@ void StrongSearcher::clearHash() {
   for (Frame& f : frames_) f.killers[0] = f.killers[1] = kNoMove;
 }
 
-std::int32_t StrongSearcher::evaluate(const Board& board) const {
-  return StrongEvaluator::relativeScore(board);
+std::int32_t StrongSearcher::evaluate(const Board& board) {
+  return StrongEvaluator::relativeScore(board, pawnCache_);
 }
 
 void StrongSearcher::startSearch() {
@@ -371,14 +387,15 @@ std::int32_t StrongSearcher::rootPass(Board& board, RootMoveList& list, int dept
       ++movesSearched_;
       continue;
     }
-    const int newDepth = depth - 1 + (moveGenerator->inCheck(board) ? 1 : 0);
+    const bool check = moveGenerator->inCheck(board);
+    const int newDepth = depth - 1 + (check ? 1 : 0);
     std::int32_t v;
     if (searched == 0) {
-      v = -search(board, newDepth, -beta, -alpha, 1, true);
+      v = -search(board, newDepth, -beta, -alpha, 1, true, check);
     } else {
-      v = -search(board, newDepth, -alpha - 1, -alpha, 1, true);
+      v = -search(board, newDepth, -alpha - 1, -alpha, 1, true, check);
       if (v > alpha && v < beta && !abandoned_)
-        v = -search(board, newDepth, -beta, -alpha, 1, true);
+        v = -search(board, newDepth, -beta, -alpha, 1, true, check);
     }
     board.undoMove(r.move);
     ++searched;
@@ -421,11 +438,13 @@ void StrongSearcher::rootMultiPv(Board& board, RootMoveList& list, int depth, st
       ++movesSearched_;
       continue;
     }
-    const int newDepth = depth - 1 + (moveGenerator->inCheck(board) ? 1 : 0);
+    const bool check = moveGenerator->inCheck(board);
+    const int newDepth = depth - 1 + (check ? 1 : 0);
     const std::int32_t floor = rankedLines_.size() < lines ? -kInfinity : rankedLines_.back().score;
-    std::int32_t v =
-        floor == -kInfinity ? floor + 1 : -search(board, newDepth, -floor - 1, -floor, 1, true);
-    if (v > floor && !abandoned_) v = -search(board, newDepth, -kInfinity, -floor, 1, true);
+    std::int32_t v = floor == -kInfinity
+                         ? floor + 1
+                         : -search(board, newDepth, -floor - 1, -floor, 1, true, check);
+    if (v > floor && !abandoned_) v = -search(board, newDepth, -kInfinity, -floor, 1, true, check);
     board.undoMove(r.move);
     ++movesSearched_;
     if (abandoned_) break;
@@ -462,9 +481,8 @@ void StrongSearcher::rootMultiPv(Board& board, RootMoveList& list, int depth, st
 }
 
 std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha, std::int32_t beta,
-                                    int ply, bool allowNull) {
-  const bool inCheck = moveGenerator->inCheck(board);
-  if (depth <= 0 && !inCheck) return quiescence(board, alpha, beta, ply);
+                                    int ply, bool allowNull, bool inCheck) {
+  if (depth <= 0 && !inCheck) return quiescence(board, alpha, beta, ply, false);
   depth = std::max(depth, 1);
   ++nodes;
   pvLength_[ply] = ply;
@@ -515,7 +533,8 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
       keys_[here + 1] = positionKey(board);
       halfmoves_[ply + 1] = 0;
       frame.played = kNoMove;
-      const std::int32_t v = -search(board, depth - 1 - r, -beta, -beta + 1, ply + 1, false);
+      const std::int32_t v = -search(board, depth - 1 - r, -beta, -beta + 1, ply + 1, false,
+                                     moveGenerator->inCheck(board));
       board.ep_history.pop_back();
       board.flags ^= kWhiteToMove;
       if (abandoned_) return 0;
@@ -537,19 +556,27 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
   Move quiets[64];
   int quietsKept = 0;
   const bool canPrune = !pvNode && !inCheck;
+  // The captures and promotions not yet picked. Plain quiet moves come after
+  // every other but the losing captures, and once one is pruned, so is each
+  // after it (the counts and alpha only grow): without losing captures left,
+  // the node is done.
+  int tacticalLeft = 0;
+  for (int i = 0; i < frame.moves.count; ++i) tacticalLeft += isQuiet(frame.moves.moves[i]) ? 0 : 1;
   for (int i = 0; i < frame.moves.count; ++i) {
     const Move m = pickNext(frame, i);
+    const bool quiet = isQuiet(m);
+    if (!quiet) --tacticalLeft;
     if (!legal.isLegal(m)) continue;
     ++legalCount;
-    const bool quiet = isQuiet(m);
     if (quiet) ++quietCount;
     const bool special = m == ttMove || frame.scores[i] >= kKillerScore - 2;
     if (canPrune && legalCount > 1 && best > -kMateBound) {
       if (quiet && !special) {
-        if (depth <= 5 && quietCount > (improving ? 4 + depth * depth : 2 + depth * depth / 2)) {
+        if ((depth <= 5 && quietCount > (improving ? 4 + depth * depth : 2 + depth * depth / 2)) ||
+            (depth <= 4 && staticEval + 90 + 110 * depth <= alpha)) {
+          if (tacticalLeft == 0) break;
           continue;
         }
-        if (depth <= 4 && staticEval + 90 + 110 * depth <= alpha) continue;
       } else if (!quiet && depth <= 4 && frame.scores[i] < 0 &&
                  staticExchange(board, m) < -90 * depth) {
         continue;
@@ -560,7 +587,7 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
     const int newDepth = depth - 1 + (givesCheck && ply < 2 * depth_ + 8 ? 1 : 0);
     std::int32_t v;
     if (legalCount == 1) {
-      v = -search(board, newDepth, -beta, -alpha, ply + 1, true);
+      v = -search(board, newDepth, -beta, -alpha, ply + 1, true, givesCheck);
     } else {
       int r = 0;
       if (depth >= 3 && quiet && !givesCheck && legalCount > 2) {
@@ -571,12 +598,12 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
         r -= (*history_)[white ? 0 : 1][fromSquare(m)][toSquare(m)] / 6000;
         r = std::clamp(r, 0, newDepth - 1);
       }
-      v = -search(board, newDepth - r, -alpha - 1, -alpha, ply + 1, true);
+      v = -search(board, newDepth - r, -alpha - 1, -alpha, ply + 1, true, givesCheck);
       if (v > alpha && r > 0 && !abandoned_) {
-        v = -search(board, newDepth, -alpha - 1, -alpha, ply + 1, true);
+        v = -search(board, newDepth, -alpha - 1, -alpha, ply + 1, true, givesCheck);
       }
       if (v > alpha && v < beta && !abandoned_) {
-        v = -search(board, newDepth, -beta, -alpha, ply + 1, true);
+        v = -search(board, newDepth, -beta, -alpha, ply + 1, true, givesCheck);
       }
     }
     board.undoMove(m);
@@ -605,14 +632,13 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
 }
 
 std::int32_t StrongSearcher::quiescence(Board& board, std::int32_t alpha, std::int32_t beta,
-                                        int ply) {
+                                        int ply, bool inCheck) {
   ++nodes;
   pvLength_[ply] = ply;
   horizonReached_ = true;
   if (nodes >= nextClockCheck_ && timeIsUp()) return 0;
   if (board.isInsufficientMaterial()) return 0;
   if (ply >= kMaxPly) return evaluate(board);
-  const bool inCheck = moveGenerator->inCheck(board);
   std::int32_t best = -(kMateScore - ply);
   std::int32_t standing = 0;
   if (!inCheck) {
@@ -643,8 +669,11 @@ std::int32_t StrongSearcher::quiescence(Board& board, std::int32_t alpha, std::i
       if (!isPromotion(m) && standing + exchangeValue(victim) + 200 <= alpha) continue;
       if (frame.scores[i] < 0) continue;
     }
-    makeMove(board, m, ply);
-    const std::int32_t v = -quiescence(board, -beta, -alpha, ply + 1);
+    // Nothing below reads the key or the fifty-move count.
+    frame.played = m;
+    board.doMove(m);
+    const std::int32_t v =
+        -quiescence(board, -beta, -alpha, ply + 1, moveGenerator->inCheck(board));
     board.undoMove(m);
     if (abandoned_) return 0;
     if (v > best) {

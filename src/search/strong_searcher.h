@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "eval/strong_evaluator.h"
 #include "movegen/move_list.h"
 #include "search/searcher.h"
 #include "search/transposition_table.h"
@@ -53,9 +54,11 @@ class StrongSearcher final : public Searcher {
   std::int32_t rootPass(Board& board, RootMoveList& list, int depth, std::int32_t alpha,
                         std::int32_t beta);
   void rootMultiPv(Board& board, RootMoveList& list, int depth, std::size_t lines);
+  // `inCheck`: the side to move's king is attacked, as the caller knows.
   std::int32_t search(Board& board, int depth, std::int32_t alpha, std::int32_t beta, int ply,
-                      bool allowNull);
-  std::int32_t quiescence(Board& board, std::int32_t alpha, std::int32_t beta, int ply);
+                      bool allowNull, bool inCheck);
+  std::int32_t quiescence(Board& board, std::int32_t alpha, std::int32_t beta, int ply,
+                          bool inCheck);
   // A draw by repetition, the fifty-move rule or thin material at `ply`.
   bool isDraw(const Board& board, int ply) const;
   // Makes `m` from the node at `ply`, keeping the key and fifty-move count.
@@ -65,9 +68,10 @@ class StrongSearcher final : public Searcher {
   void noteQuietCutoff(const Board& board, Move m, int depth, int ply, const Move* tried,
                        int triedCount);
   void copyPvUp(Move m, int ply);
-  std::int32_t evaluate(const Board& board) const;
+  std::int32_t evaluate(const Board& board);
 
   TranspositionTable table_;
+  PawnCache pawnCache_;
   std::vector<Frame> frames_;
   // By side, from and to.
   std::unique_ptr<std::array<std::array<std::array<std::int32_t, 64>, 64>, 2>> history_;

@@ -62,6 +62,30 @@ TEST(StrongEvaluator, ScoresTheColourFlippedPositionTheOtherWay) {
   EXPECT_EQ(StrongEvaluator::whiteScore(Board(fens[0])), 0);
 }
 
+// The cache keeps only what the pawns decide: positions that share their
+// pawns but not a passer's blocker or the kings' squares still score as
+// evaluated afresh, whichever came first, and so do other pawns after them.
+TEST(StrongEvaluator, PawnCacheScoresAsTheFullEvaluation) {
+  const char* fens[] = {
+      "8/5pk1/6p1/3P4/1p6/1P3KP1/8/8 w - - 0 1",
+      "8/5pk1/3n2p1/3P4/1p6/1P3KP1/8/8 w - - 0 1",  // the passer blocked
+      "8/3k1p2/6p1/3P4/1p6/1P4P1/6K1/8 b - - 0 1",  // the kings elsewhere
+      "4b3/p3kp2/6p1/3pP2p/2pP1P2/4K1P1/P3N2P/8 w - - 0 1",
+      "r1bq1rk1/pp2ppbp/2np2p1/2n5/P3PP2/N1P2N2/1PB3PP/R1B1QRK1 b - - 0 1",
+      "8/8/4k3/8/2R5/8/4K3/6b1 w - - 0 1",
+  };
+  PawnCache cache;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const char* fen : fens) {
+      const Board board(fen);
+      EXPECT_EQ(StrongEvaluator::whiteScore(board, cache), StrongEvaluator::whiteScore(board))
+          << fen;
+      EXPECT_EQ(StrongEvaluator::relativeScore(board, cache), StrongEvaluator::relativeScore(board))
+          << fen;
+    }
+  }
+}
+
 // The terms point the way a player would: more material, a passed pawn
 // further on, a safer king and more active men each raise the score.
 TEST(StrongEvaluator, PrefersWhatAPlayerPrefers) {
