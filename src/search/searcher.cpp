@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <limits>
 #include <utility>
@@ -279,8 +280,12 @@ Move Searcher::findBestMove(Board& board, const SearchLimits& limits) {
     if (depth >= 4 && limits_.ponder && stopRequested && stopRequested()) break;
     if (depth >= 4 && playNow_) break;
     // A forced move is played once the line it expects is known, unless a
-    // depth or a node count was asked for.
-    if (depth >= 4 && moveCount_ == 1 && timed() && limits_.maxDepth == 0 && !limits_.nodes) break;
+    // depth, a node count or a fixed time to spend (an infinite target) was
+    // asked for.
+    if (depth >= 4 && moveCount_ == 1 && timed() && limits_.maxDepth == 0 && !limits_.nodes &&
+        !(limits_.target && std::isinf(*limits_.target))) {
+      break;
+    }
     const int maxDepth = limits_.maxDepth;
     if (depth > (maxDepth > 0 && maxDepth < kDepthCap ? maxDepth : kDepthCap)) break;
     // Read only when needed: the fake clocks of tests count every reading.

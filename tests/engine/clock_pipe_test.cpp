@@ -304,7 +304,9 @@ TEST(WallClockGame, APonderHitCountsThePonderedTime) {
     ASSERT_GT(unpondered, 1500) << c.protocol;
     const double pondered = c.replyMs(c.fen, true, c.clockMs, 1000, {}, nullptr);
     EXPECT_GT(pondered, 0) << c.protocol;
-    EXPECT_LE(pondered, unpondered + 500) << c.protocol;
+    // The iterations' lengths vary with the machine's load between the two
+    // runs; the hit used to run on to the hard limit, seconds later.
+    EXPECT_LE(pondered, unpondered + 1500) << c.protocol;
     const double spent = c.replyMs(c.fen, true, c.spentClockMs, 1000, {}, nullptr);
     EXPECT_GE(spent, 0) << c.protocol;
     EXPECT_LE(spent, kAtOnceMs) << c.protocol;

@@ -310,7 +310,7 @@ TEST_F(FindBestMoveTest, SingleLegalMoveIsStillDeepened) {
 
 // With time to spare, a timed search of a forced move stops once depths 1 to
 // 3 have found the line it expects; a depth or a node count asked for is
-// still searched, and so is an infinite search.
+// still searched, and so are a fixed time to spend and an infinite search.
 TEST_F(FindBestMoveTest, ForcedMoveStopsAfterThreeDepthsUnlessDepthOrNodesAsked) {
   struct Case {
     const char* what;
@@ -328,12 +328,17 @@ TEST_F(FindBestMoveTest, ForcedMoveStopsAfterThreeDepthsUnlessDepthOrNodesAsked)
   SearchLimits clock = budgetOnly(1e6f);
   clock.target = 1e6;
   clock.hardLimit = 1e6;
+  // movetime and st: the time is spent, to the hard limit or here the cap.
+  SearchLimits spent = budgetOnly(1e6f);
+  spent.target = std::numeric_limits<double>::infinity();
+  spent.maxDepth = 5;
   const Case cases[] = {
       {"budget", budgetOnly(1e6f), 3},
       {"target", clock, 3},
       {"depth 6", deep, 6},
       {"nodes", nodes, 5},
       {"infinite", infinite, 5},
+      {"fixed time", spent, 5},
   };
   for (const Case& c : cases) {
     Board board("7k/8/8/8/8/8/5PPq/5BK1 w - - 0 1");
