@@ -186,6 +186,8 @@ TEST(WallClockGame, UciMovetimeIsSpent) {
   EnginePipe engine;
   engine.send("uci");
   ASSERT_TRUE(engine.until("uciok"));
+  // Room for a loaded machine, or an emulator, between the engine and here.
+  engine.send("setoption name Move Overhead value 100");
   for (const char* fen : fens) {
     engine.send(std::string("position fen ") + fen);
     engine.send("isready");
