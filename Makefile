@@ -112,7 +112,9 @@ test-linux:
 	ctest --test-dir $(M32) --output-on-failure -j $(JOBS)
 	tests/compare_builds.sh $(NATIVE)/tolvarine \
 	  $$(if [ -x $(M32)/run-tolvarine ]; then echo $(M32)/run-tolvarine; else echo $(M32)/tolvarine; fi)
-	tests/hardening/sanitizers.sh build/asan
+	@# The ponder hit's timing is compared against a search that a sanitized,
+	@# board-checking build makes several times slower: not measured there.
+	tests/hardening/sanitizers.sh build/asan -E '^WallClockGame\.APonderHitCountsThePonderedTime$$'
 	tests/hardening/tsan.sh build/tsan
 	tests/hardening/valgrind.sh $(NATIVE)/tolvarine
 	tests/hardening/fuzz_smoke.sh 20 build/fuzz
