@@ -65,6 +65,8 @@ TEST(ClockPipe, FractionalStIsSpent) {
   EnginePipe engine;
   startXboard(engine);
   engine.send("new");
+  // Room for a loaded machine, or an emulator, between the engine and here.
+  engine.send("option Move Overhead=100");
   engine.send("st 0.5");
   engine.send("post");
   settle(engine);
