@@ -93,12 +93,7 @@ export function createBoard(element) {
     draw(state) {
       const {chess} = shownPosition(state);
       // The first position of a page load is put down at once, not slid to.
-      // The view is drawn again with every line of the engine's: an unchanged
-      // position queues no animation, or the board would never be still for
-      // a pointer move while the engine thinks.
-      if (!view.drawn || board.getPosition() !== chess.fen().split(" ")[0]) {
-        view.moving(board.setPosition(chess.fen(), view.drawn && !document.hidden));
-      }
+      view.moving(board.setPosition(chess.fen(), view.drawn && !document.hidden));
       view.drawn = true;
       for (const type of [LAST_MOVE, CHECK, PREMOVE, CIRCLE]) board.removeMarkers(type);
       const last = chess.history({verbose: true}).at(-1);
