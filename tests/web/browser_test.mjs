@@ -252,16 +252,24 @@ async function runOn(page, url, isolated, label) {
   await waitFor(page, "a deep thinking line", () =>
     [...document.querySelectorAll("#thinking .depth")].some((e) => Number(e.textContent.slice(1)) >= 5),
   );
-  const asked = Date.now();
-  const answer = await page.evaluate(() => 1).then(() => Date.now() - asked);
-  check(answer < 250, `the page took ${answer} ms to answer while the engine thinks`);
+  // The median of a few probes: a page the engine blocks misses every one,
+  // a loaded machine only some.
+  const probes = [];
+  for (let i = 0; i < 5; i++) {
+    const asked = Date.now();
+    await page.evaluate(() => 1);
+    probes.push(Date.now() - asked);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  const answer = [...probes].sort((a, b) => a - b)[2];
+  check(answer < 250, `the page took ${probes.join(", ")} ms to answer while the engine thinks`);
   await page.screenshot({path: join(artefacts, `page-${label}.png`)});
   const clicked = Date.now();
   await page.click("#move-now");
   await waitFor(page, "the move after Move now", (n) => document.body.dataset.plies === String(n), MOVE_NOW_MS, game.history().length + 1);
   const took = Date.now() - clicked;
   await engineMoveShown(page, game);
-  console.log(`${label}: Move now answered in ${took} ms (page answered in ${answer} ms while thinking)`);
+  console.log(`${label}: Move now answered in ${took} ms (page answered in ${probes.join(", ")} ms while thinking)`);
 
   // Playing Black at the lowest strength, the book still off: the engine
   // opens, on a board turned round, and its search stops at the level's one
