@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 
   auto engine = std::make_unique<tolvarine::Engine>();
-  tolvarine::applyCommandLine(*engine, argc, argv);
+  engine->configure(tolvarine::settingsFromCommandLine(argc, argv));
   engine->output().lines(tolvarine::kBanner);
 
   tolvarine::CommandLoop commands(*engine);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/engine.h"
 #include "engine/tokens.h"
 
 namespace tolvarine {
@@ -154,24 +153,22 @@ const Option* readSetOption(Settings& settings, std::string_view text) {
   return button && button->type == T::Button ? button : nullptr;
 }
 
-void applyCommandLine(Engine& engine, int argc, const char* const* argv) {
+Settings settingsFromCommandLine(int argc, const char* const* argv) {
+  Settings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     for (const Option& o : options()) {
       if (o.commandLine.empty() || arg != o.commandLine) continue;
-      Settings changed = engine.settings();
       if (o.type == Option::Type::Check) {
-        setFromSwitch(changed, o, {});
+        setFromSwitch(settings, o, {});
       } else if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
         // A spin's value is a number: "-elo -book" leaves -book to be read
         // as a switch.
-        setFromSwitch(changed, o, argv[++i]);
-      } else {
-        continue;
+        setFromSwitch(settings, o, argv[++i]);
       }
-      engine.setOption(o, changed);
     }
   }
+  return settings;
 }
 
 }  // namespace tolvarine

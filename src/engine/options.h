@@ -9,8 +9,6 @@
 
 namespace tolvarine {
 
-class Engine;
-
 // What an interface allows for writing the move and for its own latency
 // when it gives no "Move Overhead".
 inline constexpr std::int32_t kDefaultMoveOverheadMs = 30;
@@ -113,9 +111,9 @@ void setFromSwitch(Settings& settings, const Option& option, std::string_view va
 // option or sets nothing. A button is named without a value.
 const Option* readSetOption(Settings& settings, std::string_view text);
 
-// The command line's switches, as the options table names them (-book,
-// -variety, -rules, -strong, and -elo N: the strength limited to level N);
-// every other argument is ignored.
-void applyCommandLine(Engine& engine, int argc, const char* const* argv);
+// A fresh process's settings with the command line's switches, as the
+// options table names them (-book, -variety, -rules, -strong, and -elo N:
+// the strength limited to level N); every other argument is ignored.
+Settings settingsFromCommandLine(int argc, const char* const* argv);
 
 }  // namespace tolvarine

@@ -36,7 +36,7 @@ std::unique_ptr<tolvarine::CommandLoop> commands;
 // the worker passes "-book" as an argument as a command line would.
 int main(int argc, char** argv) {
   engine = std::make_unique<tolvarine::Engine>(tolvarine::Output(postLines));
-  tolvarine::applyCommandLine(*engine, argc, argv);
+  engine->configure(tolvarine::settingsFromCommandLine(argc, argv));
   engine->output().lines(tolvarine::kBanner);
   commands = std::make_unique<tolvarine::CommandLoop>(*engine);
   // Searches ask the page from depth 4 on, where they would ask the input.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <optional>
 
 #include "board/position_key.h"
 #include "eval/strong_evaluator.h"
@@ -372,6 +373,20 @@ void StrongSearcher::searchRoot(Board& board, RootMoveList& list, int depth) {
   }
 }
 
+std::optional<StrongSearcher::RootReply> StrongSearcher::makeRootMove(Board& board, Move m,
+                                                                      int depth) {
+  currentMove_ = m;
+  makeMove(board, m, 0);
+  if (!moveGenerator->isLegalAfterMove(board)) {
+    board.undoMove(m);
+    // Still one of the moves gone through, for the progress shown.
+    ++movesSearched_;
+    return std::nullopt;
+  }
+  const bool check = moveGenerator->inCheck(board);
+  return RootReply{check ? depth : depth - 1, check};
+}
+
 std::int32_t StrongSearcher::rootPass(Board& board, RootMoveList& list, int depth,
                                       std::int32_t alpha, std::int32_t beta) {
   std::int32_t best = -kInfinity;
@@ -380,15 +395,9 @@ std::int32_t StrongSearcher::rootPass(Board& board, RootMoveList& list, int dept
   pvLength_[0] = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     RootMove& r = list[i];
-    currentMove_ = r.move;
-    makeMove(board, r.move, 0);
-    if (!moveGenerator->isLegalAfterMove(board)) {
-      board.undoMove(r.move);
-      ++movesSearched_;
-      continue;
-    }
-    const bool check = moveGenerator->inCheck(board);
-    const int newDepth = depth - 1 + (check ? 1 : 0);
+    const auto reply = makeRootMove(board, r.move, depth);
+    if (!reply) continue;
+    const auto [newDepth, check] = *reply;
     std::int32_t v;
     if (searched == 0) {
       v = -search(board, newDepth, -beta, -alpha, 1, true, check);
@@ -431,15 +440,9 @@ void StrongSearcher::rootMultiPv(Board& board, RootMoveList& list, int depth, st
   std::int32_t best = -kInfinity;
   movesSearched_ = 0;
   for (RootMove& r : list) {
-    currentMove_ = r.move;
-    makeMove(board, r.move, 0);
-    if (!moveGenerator->isLegalAfterMove(board)) {
-      board.undoMove(r.move);
-      ++movesSearched_;
-      continue;
-    }
-    const bool check = moveGenerator->inCheck(board);
-    const int newDepth = depth - 1 + (check ? 1 : 0);
+    const auto reply = makeRootMove(board, r.move, depth);
+    if (!reply) continue;
+    const auto [newDepth, check] = *reply;
     const std::int32_t floor = rankedLines_.size() < lines ? -kInfinity : rankedLines_.back().score;
     std::int32_t v = floor == -kInfinity
                          ? floor + 1

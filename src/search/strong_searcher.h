@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "board/board.h"
@@ -51,6 +52,15 @@ class StrongSearcher final : public Searcher {
   };
 
   void startSearch();
+  // The node after a root move: the depth it is searched to, one more when
+  // the move gives check, and whether it does.
+  struct RootReply {
+    int depth;
+    bool inCheck;
+  };
+  // Makes the root move `m` of an iteration `depth` deep; an illegal one is
+  // taken back at once and has no reply.
+  std::optional<RootReply> makeRootMove(Board& board, Move m, int depth);
   std::int32_t rootPass(Board& board, RootMoveList& list, int depth, std::int32_t alpha,
                         std::int32_t beta);
   void rootMultiPv(Board& board, RootMoveList& list, int depth, std::size_t lines);

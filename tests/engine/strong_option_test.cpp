@@ -40,7 +40,7 @@ TEST_F(StrongOptionTest, ChoosesTheSearcherTheSettingsAsk) {
 
   const char* argv[] = {"tolvarine", "-strong"};
   Engine switched;
-  applyCommandLine(switched, 2, argv);
+  switched.configure(settingsFromCommandLine(2, argv));
   EXPECT_TRUE(switched.settings().strongSearch);
   EXPECT_NE(dynamic_cast<StrongSearcher*>(&switched.searcher()), nullptr);
 }
