@@ -137,9 +137,16 @@ Score passerTerms(const StrongWeights& w, Bits passers, const Side& us, const Si
   return score;
 }
 
+// The squares one side's men attack: by pawns, by knights and bishops, by
+// rooks, and by any man.
+struct Attacks {
+  Bits pawns = 0, minors = 0, rooks = 0, all = 0;
+};
+
 // Mobility, piece placement and the attacks on the enemy king of one side.
 template <bool White>
-Score pieces(const StrongWeights& w, const Board& b, const Side& us, const Side& them, int& phase) {
+Score pieces(const StrongWeights& w, const Board& b, const Side& us, const Side& them, int& phase,
+             Attacks& attacks) {
   const AttackTables& at = AttackTables::instance();
   Score score;
   const Bits own = White ? b.w_occupied : b.b_occupied;
@@ -152,11 +159,16 @@ Score pieces(const StrongWeights& w, const Board& b, const Side& us, const Side&
   // reach a file beside.
   const Bits theirPawnReach = pawnAttacks<!White>(fillForward<!White>(them.pawns));
 
-  auto piece = [&](int kind, int s, Bits attacks) {
+  attacks.pawns = ourPawnAttacks;
+  attacks.all = ourPawnAttacks | (us.king >= 0 ? at.king_attacks[us.king] : 0);
+  auto piece = [&](int kind, int s, Bits reach) {
     score += w.material[kind] + pieceSquare<White>(w, kind, s);
     phase += kPhaseWeight[kind];
-    score += w.mobility[kind] * (countBits(attacks & area) - kMobilityBase[kind]);
-    if (const Bits hits = attacks & kingZone) {
+    score += w.mobility[kind] * (countBits(reach & area) - kMobilityBase[kind]);
+    attacks.all |= reach;
+    if (kind <= 2) attacks.minors |= reach;
+    if (kind == 3) attacks.rooks |= reach;
+    if (const Bits hits = reach & kingZone) {
       ++attackers;
       attackWeight += w.kingAttack[kind] * countBits(hits);
     }
@@ -192,6 +204,20 @@ Score pieces(const StrongWeights& w, const Board& b, const Side& us, const Side&
     int danger = std::min(attackWeight * attackWeight * w.kingDanger / 100, w.kingDangerCap);
     if (!us.queens) danger /= 2;
     score.mg += danger;
+  }
+  return score;
+}
+
+// The enemy men our men attack: by lesser men, or not defended at all.
+Score threats(const StrongWeights& w, const Side& them, const Attacks& ours,
+              const Attacks& theirs) {
+  Score score;
+  const Bits men[5] = {them.pawns, them.knights, them.bishops, them.rooks, them.queens};
+  for (int kind = 0; kind < 5; ++kind) {
+    score += w.pawnThreat[kind] * countBits(men[kind] & ours.pawns);
+    score += w.minorThreat[kind] * countBits(men[kind] & ours.minors);
+    score += w.rookThreat[kind] * countBits(men[kind] & ours.rooks);
+    if (kind > 0) score += w.hanging * countBits(men[kind] & ours.all & ~theirs.all);
   }
   return score;
 }
@@ -266,8 +292,11 @@ std::int32_t StrongEvaluator::whiteScore(const Board& b, const StrongWeights& w,
                                          const PawnCache::Entry& pawns) {
   const Side white = sideOf<true>(b), black = sideOf<false>(b);
   int phase = 0;
-  Score score = pieces<true>(w, b, white, black, phase);
-  score -= pieces<false>(w, b, black, white, phase);
+  Attacks whiteAttacks, blackAttacks;
+  Score score = pieces<true>(w, b, white, black, phase, whiteAttacks);
+  score -= pieces<false>(w, b, black, white, phase, blackAttacks);
+  score += threats(w, black, whiteAttacks, blackAttacks);
+  score -= threats(w, white, blackAttacks, whiteAttacks);
   score += pawns.score;
   score += passerTerms<true>(w, pawns.passers[0], white, black, b.occupied());
   score -= passerTerms<false>(w, pawns.passers[1], black, white, b.occupied());

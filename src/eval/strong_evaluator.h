@@ -53,6 +53,10 @@ struct StrongWeights {
   // A passed pawn's stop square and the kings, per square of distance and
   // rank beyond the third (endgame).
   std::int32_t passerTheirKing, passerOurKing;
+  // An enemy piece attacked by one of our pawns, by a knight or bishop, by
+  // a rook, by kind of victim (pawn to queen); and one attacked and not
+  // defended at all.
+  Score pawnThreat[5], minorThreat[5], rookThreat[5], hanging;
   std::int32_t tempo;
 };
 
@@ -106,6 +110,10 @@ inline constexpr StrongWeights kStrongWeights = {
     .shelterAdvanced = -4,
     .passerTheirKing = 5,
     .passerOurKing = 2,
+    .pawnThreat = {{0, 0}, {55, 40}, {55, 40}, {70, 45}, {65, 40}},
+    .minorThreat = {{3, 12}, {20, 20}, {20, 20}, {40, 30}, {40, 30}},
+    .rookThreat = {{3, 12}, {15, 20}, {15, 20}, {0, 0}, {40, 30}},
+    .hanging = {30, 18},
     .tempo = 10,
 };
 
