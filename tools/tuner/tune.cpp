@@ -119,6 +119,12 @@ std::vector<std::int32_t*> tunable(StrongWeights& w) {
   add(w.bishopOutpost);
   for (int k = 1; k < 5; ++k) add(w.mobility[k]);
   for (int k = 1; k < 5; ++k) p.push_back(&w.kingAttack[k]);
+  for (int k = 0; k < 5; ++k) {
+    if (k > 0) add(w.pawnThreat[k]);
+    if (k != 3) add(w.rookThreat[k]);
+    add(w.minorThreat[k]);
+  }
+  add(w.hanging);
   for (std::int32_t* v :
        {&w.kingDanger, &w.kingDangerCap, &w.shelterMissing, &w.shelterOpen, &w.shelterNear,
         &w.shelterFar, &w.shelterAdvanced, &w.passerTheirKing, &w.passerOurKing}) {
@@ -147,8 +153,16 @@ void print(const StrongWeights& w) {
     << ",\n.shelterMissing = " << w.shelterMissing << ",\n.shelterOpen = " << w.shelterOpen
     << ",\n.shelterNear = " << w.shelterNear << ",\n.shelterFar = " << w.shelterFar
     << ",\n.shelterAdvanced = " << w.shelterAdvanced
-    << ",\n.passerTheirKing = " << w.passerTheirKing << ",\n.passerOurKing = " << w.passerOurKing
-    << ",\n";
+    << ",\n.passerTheirKing = " << w.passerTheirKing << ",\n.passerOurKing = " << w.passerOurKing;
+  auto row = [&](const char* name, const Score* v) {
+    o << ",\n." << name << " = {";
+    for (int k = 0; k < 5; ++k) o << (k ? ", " : "") << s(v[k]);
+    o << "}";
+  };
+  row("pawnThreat", w.pawnThreat);
+  row("minorThreat", w.minorThreat);
+  row("rookThreat", w.rookThreat);
+  o << ",\n.hanging = " << s(w.hanging) << ",\n";
   std::cout << o.str() << std::flush;
 }
 
