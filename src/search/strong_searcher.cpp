@@ -502,13 +502,15 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
     return alpha;
   }
 
+  Frame& frame = frames_[ply];
+  const Move excluded = frame.excluded;
   const std::uint64_t key = keys_[rootIndex_ + static_cast<std::size_t>(ply)];
   const TranspositionTable::Entry* entry = table_.probe(key);
   Move ttMove = kNoMove;
   if (entry) {
     ttMove = entry->move;
     const std::int32_t s = fromTable(entry->score, ply);
-    if (!pvNode && entry->depth >= depth &&
+    if (!pvNode && !excluded && entry->depth >= depth &&
         (entry->bound == TranspositionTable::kExact ||
          (entry->bound == TranspositionTable::kLower && s >= beta) ||
          (entry->bound == TranspositionTable::kUpper && s <= alpha))) {
@@ -517,13 +519,12 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
     }
   }
 
-  Frame& frame = frames_[ply];
   const std::int32_t staticEval = inCheck ? -kInfinity : entry ? entry->eval : evaluate(board);
   frame.eval = staticEval;
   const bool improving = !inCheck && ply >= 2 && staticEval > frames_[ply - 2].eval;
   const bool white = board.whiteToMove();
 
-  if (!pvNode && !inCheck && !isMateScore(beta)) {
+  if (!pvNode && !inCheck && !excluded && !isMateScore(beta)) {
     // Far enough above beta that a few plies will not bring it back.
     if (depth <= 6 && staticEval - (improving ? 70 : 85) * depth >= beta) return staticEval;
     // Passing still holds beta: a real move would too (not in pawn endings,
@@ -547,6 +548,27 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
   // Without a move from the table, a shallower search finds one soon enough.
   if (depth >= 4 && ttMove == kNoMove) --depth;
 
+  // The table's move, when every other falls well short of its score, is
+  // searched a ply deeper; when others hold too, and hold beta, the node
+  // is cut.
+  int ttExtension = 0;
+  if (!excluded && ply > 0 && depth >= 8 && entry && ttMove != kNoMove &&
+      entry->depth >= depth - 3 && entry->bound != TranspositionTable::kUpper &&
+      !isMateScore(entry->score) && ply < 2 * depth_) {
+    const std::int32_t singularBeta = fromTable(entry->score, ply) - 2 * depth;
+    frame.excluded = ttMove;
+    const std::int32_t v =
+        search(board, (depth - 1) / 2, singularBeta - 1, singularBeta, ply, false, inCheck);
+    frame.excluded = kNoMove;
+    if (abandoned_) return 0;
+    pvLength_[ply] = ply;
+    if (v < singularBeta) {
+      ttExtension = 1;
+    } else if (singularBeta >= beta) {
+      return singularBeta;
+    }
+  }
+
   frame.moves.clear();
   moveGenerator->generateMoves(board, frame.moves);
   scoreMoves(board, frame, ttMove, ply);
@@ -569,7 +591,7 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
     const Move m = pickNext(frame, i);
     const bool quiet = isQuiet(m);
     if (!quiet) --tacticalLeft;
-    if (!legal.isLegal(m)) continue;
+    if (m == excluded || !legal.isLegal(m)) continue;
     ++legalCount;
     if (quiet) ++quietCount;
     const bool special = m == ttMove || frame.scores[i] >= kKillerScore - 2;
@@ -587,7 +609,9 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
     }
     makeMove(board, m, ply);
     const bool givesCheck = moveGenerator->inCheck(board);
-    const int newDepth = depth - 1 + (givesCheck && ply < 2 * depth_ + 8 ? 1 : 0);
+    const int newDepth =
+        depth - 1 + (m == ttMove ? ttExtension : 0) +
+        (givesCheck && ply < 2 * depth_ + 8 && !(m == ttMove && ttExtension) ? 1 : 0);
     std::int32_t v;
     if (legalCount == 1) {
       v = -search(board, newDepth, -beta, -alpha, ply + 1, true, givesCheck);
@@ -625,7 +649,9 @@ std::int32_t StrongSearcher::search(Board& board, int depth, std::int32_t alpha,
     }
     if (quiet && quietsKept < 64) quiets[quietsKept++] = m;
   }
-  if (legalCount == 0) return inCheck ? -(kMateScore - ply) : 0;
+  // Without the left-out move there may be none: that says nothing of the node.
+  if (legalCount == 0) return excluded ? alpha : inCheck ? -(kMateScore - ply) : 0;
+  if (excluded) return best;
   const auto bound = best >= beta           ? TranspositionTable::kLower
                      : best > originalAlpha ? TranspositionTable::kExact
                                             : TranspositionTable::kUpper;

@@ -47,7 +47,8 @@ class StrongSearcher final : public Searcher {
     MoveList moves;
     std::int32_t scores[MoveList::kCapacity];
     Move killers[2] = {kNoMove, kNoMove};
-    Move played = kNoMove;  // the move that leads to the next ply
+    Move played = kNoMove;    // the move that leads to the next ply
+    Move excluded = kNoMove;  // left out while the table's move is tested alone
     std::int32_t eval = 0;
   };
 
