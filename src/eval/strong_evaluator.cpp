@@ -141,6 +141,7 @@ Score passerTerms(const StrongWeights& w, Bits passers, const Side& us, const Si
 // rooks, and by any man.
 struct Attacks {
   Bits pawns = 0, minors = 0, rooks = 0, all = 0;
+  Bits byKind[5] = {};  // pawns to queens
 };
 
 // Mobility, piece placement and the attacks on the enemy king of one side.
@@ -166,6 +167,7 @@ Score pieces(const StrongWeights& w, const Board& b, const Side& us, const Side&
     phase += kPhaseWeight[kind];
     score += w.mobility[kind] * (countBits(reach & area) - kMobilityBase[kind]);
     attacks.all |= reach;
+    attacks.byKind[kind] |= reach;
     if (kind <= 2) attacks.minors |= reach;
     if (kind == 3) attacks.rooks |= reach;
     if (const Bits hits = reach & kingZone) {
@@ -218,6 +220,22 @@ Score threats(const StrongWeights& w, const Side& them, const Attacks& ours,
     score += w.minorThreat[kind] * countBits(men[kind] & ours.minors);
     score += w.rookThreat[kind] * countBits(men[kind] & ours.rooks);
     if (kind > 0) score += w.hanging * countBits(men[kind] & ours.all & ~theirs.all);
+  }
+  return score;
+}
+
+// The checks our men could give from squares the enemy does not attack.
+template <bool White>
+Score safeChecks(const StrongWeights& w, const Board& b, const Side& them, const Attacks& ours,
+                 const Attacks& theirs) {
+  Score score;
+  if (them.king < 0) return score;
+  const AttackTables& at = AttackTables::instance();
+  const Bits safe = ~(White ? b.w_occupied : b.b_occupied) & ~theirs.all;
+  const Bits diagonal = at.bishopAttacks(them.king, b), straight = at.rookAttacks(them.king, b);
+  const Bits from[5] = {0, at.knight_attacks[them.king], diagonal, straight, diagonal | straight};
+  for (int kind = 1; kind < 5; ++kind) {
+    if (from[kind] & ours.byKind[kind] & safe) score.mg += w.safeCheck[kind];
   }
   return score;
 }
@@ -297,6 +315,8 @@ std::int32_t StrongEvaluator::whiteScore(const Board& b, const StrongWeights& w,
   score -= pieces<false>(w, b, black, white, phase, blackAttacks);
   score += threats(w, black, whiteAttacks, blackAttacks);
   score -= threats(w, white, blackAttacks, whiteAttacks);
+  score += safeChecks<true>(w, b, black, whiteAttacks, blackAttacks);
+  score -= safeChecks<false>(w, b, white, blackAttacks, whiteAttacks);
   score += pawns.score;
   score += passerTerms<true>(w, pawns.passers[0], white, black, b.occupied());
   score -= passerTerms<false>(w, pawns.passers[1], black, white, b.occupied());

@@ -57,6 +57,9 @@ struct StrongWeights {
   // a rook, by kind of victim (pawn to queen); and one attacked and not
   // defended at all.
   Score pawnThreat[5], minorThreat[5], rookThreat[5], hanging;
+  // A check one of our men could give from a square the enemy does not
+  // attack, by kind (knight to queen; middlegame).
+  std::int32_t safeCheck[5];
   std::int32_t tempo;
 };
 
@@ -114,6 +117,7 @@ inline constexpr StrongWeights kStrongWeights = {
     .minorThreat = {{3, 12}, {20, 20}, {20, 20}, {40, 30}, {40, 30}},
     .rookThreat = {{3, 12}, {15, 20}, {15, 20}, {0, 0}, {40, 30}},
     .hanging = {30, 18},
+    .safeCheck = {0, 45, 25, 45, 30},
     .tempo = 10,
 };
 
