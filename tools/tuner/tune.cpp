@@ -125,6 +125,7 @@ std::vector<std::int32_t*> tunable(StrongWeights& w) {
     add(w.minorThreat[k]);
   }
   add(w.hanging);
+  for (int k = 1; k < 5; ++k) p.push_back(&w.safeCheck[k]);
   for (std::int32_t* v :
        {&w.kingDanger, &w.kingDangerCap, &w.shelterMissing, &w.shelterOpen, &w.shelterNear,
         &w.shelterFar, &w.shelterAdvanced, &w.passerTheirKing, &w.passerOurKing}) {
@@ -162,7 +163,9 @@ void print(const StrongWeights& w) {
   row("pawnThreat", w.pawnThreat);
   row("minorThreat", w.minorThreat);
   row("rookThreat", w.rookThreat);
-  o << ",\n.hanging = " << s(w.hanging) << ",\n";
+  o << ",\n.hanging = " << s(w.hanging) << ",\n.safeCheck = {";
+  for (int k = 0; k < 5; ++k) o << (k ? ", " : "") << w.safeCheck[k];
+  o << "},\n";
   std::cout << o.str() << std::flush;
 }
 
