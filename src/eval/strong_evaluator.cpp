@@ -138,10 +138,10 @@ Score passerTerms(const StrongWeights& w, Bits passers, const Side& us, const Si
 }
 
 // The squares one side's men attack: by pawns, by knights and bishops, by
-// rooks, and by any man.
+// rooks, by any man (the king too), and by each kind of piece.
 struct Attacks {
   Bits pawns = 0, minors = 0, rooks = 0, all = 0;
-  Bits byKind[5] = {};  // pawns to queens
+  Bits byKind[5] = {};  // by kind, knights to queens (pawns' are `pawns`)
 };
 
 // Mobility, piece placement and the attacks on the enemy king of one side.
