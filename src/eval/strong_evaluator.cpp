@@ -137,11 +137,11 @@ Score passerTerms(const StrongWeights& w, Bits passers, const Side& us, const Si
   return score;
 }
 
-// The squares one side's men attack: by pawns, by knights and bishops, by
-// rooks, by any man (the king too), and by each kind of piece.
+// The squares one side's men attack, by kind (pawns to queens), and by any
+// man, the king too.
 struct Attacks {
-  Bits pawns = 0, minors = 0, rooks = 0, all = 0;
-  Bits byKind[5] = {};  // by kind, knights to queens (pawns' are `pawns`)
+  Bits byKind[5] = {};
+  Bits all = 0;
 };
 
 // Mobility, piece placement and the attacks on the enemy king of one side.
@@ -160,7 +160,7 @@ Score pieces(const StrongWeights& w, const Board& b, const Side& us, const Side&
   // reach a file beside.
   const Bits theirPawnReach = pawnAttacks<!White>(fillForward<!White>(them.pawns));
 
-  attacks.pawns = ourPawnAttacks;
+  attacks.byKind[0] = ourPawnAttacks;
   attacks.all = ourPawnAttacks | (us.king >= 0 ? at.king_attacks[us.king] : 0);
   auto piece = [&](int kind, int s, Bits reach) {
     score += w.material[kind] + pieceSquare<White>(w, kind, s);
@@ -168,8 +168,6 @@ Score pieces(const StrongWeights& w, const Board& b, const Side& us, const Side&
     score += w.mobility[kind] * (countBits(reach & area) - kMobilityBase[kind]);
     attacks.all |= reach;
     attacks.byKind[kind] |= reach;
-    if (kind <= 2) attacks.minors |= reach;
-    if (kind == 3) attacks.rooks |= reach;
     if (const Bits hits = reach & kingZone) {
       ++attackers;
       attackWeight += w.kingAttack[kind] * countBits(hits);
@@ -215,10 +213,11 @@ Score threats(const StrongWeights& w, const Side& them, const Attacks& ours,
               const Attacks& theirs) {
   Score score;
   const Bits men[5] = {them.pawns, them.knights, them.bishops, them.rooks, them.queens};
+  const Bits minors = ours.byKind[1] | ours.byKind[2];
   for (int kind = 0; kind < 5; ++kind) {
-    score += w.pawnThreat[kind] * countBits(men[kind] & ours.pawns);
-    score += w.minorThreat[kind] * countBits(men[kind] & ours.minors);
-    score += w.rookThreat[kind] * countBits(men[kind] & ours.rooks);
+    score += w.pawnThreat[kind] * countBits(men[kind] & ours.byKind[0]);
+    score += w.minorThreat[kind] * countBits(men[kind] & minors);
+    score += w.rookThreat[kind] * countBits(men[kind] & ours.byKind[3]);
     if (kind > 0) score += w.hanging * countBits(men[kind] & ours.all & ~theirs.all);
   }
   return score;
