@@ -203,10 +203,13 @@ async function runOn(page, url, isolated, label) {
   let humanMoves = 0;
   let games = 1;
   let sawSearchLine = false;
+  let pv = null;
   while (humanMoves < 20) {
     const more = await playMove(page, game, pick);
     humanMoves++;
     sawSearchLine ||= await page.$$eval("#thinking .depth", (d) => d.some((e) => /^d\d+$/.test(e.textContent)));
+    // Read before a game that ended makes way for a new one, which clears the lines.
+    pv = (await page.$$eval("#thinking li", (items) => items.map((li) => li.textContent)))[0] ?? pv;
     const sans = await page.$$eval("#moves li", (items) => items.map((i) => i.textContent).join(" "));
     check(sans === game.history().join(" "), `move list "${sans}", expected "${game.history().join(" ")}"`);
     if (!more) {
@@ -215,7 +218,6 @@ async function runOn(page, url, isolated, label) {
     }
   }
   check(sawSearchLine, "no thinking line with a depth was shown");
-  const pv = await page.$eval("#thinking li", (li) => li.textContent);
   console.log(`${label}: 20 moves played in ${games} game(s), every engine move legal; last thinking line "${pv}"`);
 
   // Take back after the engine's reply: the position before the player's
